@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string_view>
+
+#include "build_config.hpp"
+
+// Constants that name this product; everything else derives from them.
+namespace product {
+inline constexpr std::string_view kAppName = "Halvane";
+inline constexpr std::string_view kVersion = build_config::kVersion;
+
+inline constexpr std::string_view kDataIdentifier = "app.halvane.Halvane";
+inline constexpr std::string_view kLegacyIdentifier = "app.halvane.Ostrel";
+inline constexpr std::string_view kCoordinationIdentifier = "app.halvane.DataDirCoordination";
+inline constexpr std::string_view kClientIdentifier = "app.halvane.desktop";
+
+inline constexpr std::string_view kWebsite = "https://halvane.app/";
+inline constexpr std::string_view kUpdateFeedUrl = "https://halvane.app/updates/macos.json";
+
+inline constexpr std::string_view kCoreExecutable = "halvane-core";
+
+inline constexpr std::string_view kUpdatePublicKey = build_config::kUpdatePublicKey;
+inline constexpr std::string_view kReleaseRootSha1 = build_config::kReleaseRootSha1;
+
+// Host and core both exit with this status when the data location is not ready.
+inline constexpr int kExitDataHomeUnavailable = 78;
+}  // namespace product

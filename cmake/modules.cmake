@@ -2,7 +2,7 @@
 function(halvane_sources out)
   set(files "")
   foreach(dir IN LISTS ARGN)
-    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
     list(APPEND files ${found})
   endforeach()
   set(${out} ${files} PARENT_SCOPE)

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
+
+#include "api/decode.hpp"
 
 namespace api {
 
@@ -45,6 +49,24 @@ struct ActivityJob {
   std::optional<double> duration_ms;
   std::optional<std::int64_t> exit_code;
   std::optional<std::string> phase;
+
+  static constexpr std::string_view kName = "ActivityJob";
+  static constexpr auto fields() {
+    return std::tuple{field("job_id", &ActivityJob::job_id),
+                      field("summary", &ActivityJob::summary),
+                      field("client", &ActivityJob::client),
+                      field("kind", &ActivityJob::kind),
+                      field("status", &ActivityJob::status),
+                      field("project", &ActivityJob::project),
+                      field("created_at", &ActivityJob::created_at),
+                      field("started_at", &ActivityJob::started_at),
+                      field("ended_at", &ActivityJob::ended_at),
+                      field("elapsed_secs", &ActivityJob::elapsed_secs),
+                      field("duration_ms", &ActivityJob::duration_ms),
+                      field("exit_code", &ActivityJob::exit_code),
+                      field("phase", &ActivityJob::phase)};
+  }
+  bool operator==(const ActivityJob&) const = default;
 };
 
 }  // namespace api

@@ -22,6 +22,12 @@ inline constexpr std::string_view kCoreExecutable = "halvane-core";
 inline constexpr std::string_view kUpdatePublicKey = build_config::kUpdatePublicKey;
 inline constexpr std::string_view kReleaseRootSha1 = build_config::kReleaseRootSha1;
 
+// Prefixes of the service's tokens, shared with the core. The secret part of an MCP address
+// follows the capability prefix.
+inline constexpr std::string_view kCapabilityTokenPrefix = "hlv_cap_";
+inline constexpr std::string_view kSessionTokenPrefix = "hlv_ses_";
+inline constexpr std::string_view kDeviceTokenPrefix = "hlv_dev_";
+
 // Host and core both exit with this status when the data location is not ready.
 inline constexpr int kExitDataHomeUnavailable = 78;
 }  // namespace product

@@ -1,16 +1,20 @@
 #include "text/link_check.hpp"
 
-#include "text/utf8.hpp"
+#include "text/char_filters.hpp"
+#include "text/unicode.hpp"
 
 namespace text {
 namespace {
 constexpr std::string_view kScheme = "https://";
 constexpr std::size_t kMaxCharacters = 500;
 
+// Malformed UTF-8 cannot be checked character by character, so it counts as not visible.
 bool only_visible_characters(std::string_view link) {
   for (std::size_t pos = 0; pos < link.size();) {
-    const char32_t c = utf8::next(link, pos);
-    if (utf8::is_white_space(c) || utf8::is_control(c)) return false;
+    const std::size_t start = pos;
+    const char32_t c = next_char(link, pos);
+    if (is_white_space(c) || is_control_char(c)) return false;
+    if (c == U'\uFFFD' && link.substr(start, pos - start) != "\uFFFD") return false;
   }
   return true;
 }
@@ -24,10 +28,9 @@ bool acceptable_host(std::string_view link) {
 }  // namespace
 
 std::optional<std::string> safe_link(std::string_view link) {
-  const std::string_view t = utf8::trim(link);
-  // Malformed UTF-8 cannot be checked character by character, so it is refused outright.
-  if (!t.starts_with(kScheme) || !utf8::is_valid(t) || utf8::count(t) > kMaxCharacters ||
-      !only_visible_characters(t) || !acceptable_host(t)) {
+  const std::string_view t = trim_white_space(link);
+  if (!t.starts_with(kScheme) || char_count(t) > kMaxCharacters || !only_visible_characters(t) ||
+      !acceptable_host(t)) {
     return std::nullopt;
   }
   return std::string(t);

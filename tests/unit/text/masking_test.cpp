@@ -1,0 +1,69 @@
+#include "text/masking.hpp"
+
+#include <gtest/gtest.h>
+
+#include "text/value_texts.hpp"
+
+namespace {
+
+// Each credential form the app can meet, alone and inside other words.
+TEST(JsonValueText, HidesEveryStringThatCarriesACredential) {
+  struct Case {
+    std::string_view text;
+    std::string_view shown;
+  } cases[] = {
+      {"hlv_cap_abc123", "(已隐藏)"},
+      {"session hlv_ses_x", "(已隐藏)"},
+      {"device token is hlv_dev_Z9-_ here", "(已隐藏)"},
+      {"Authorization: Bearer eyJhbGci", "(已隐藏)"},
+      {"-----BEGIN OPENSSH PRIVATE KEY-----\nb3Blbn", "(已隐藏)"},
+      {"-----BEGIN CERTIFICATE-----", "(已隐藏)"},
+      {"bearer lower-case is a word", "bearer lower-case is a word"},
+      {"BEARER x", "BEARER x"},
+      {"HLV_CAP_upper", "HLV_CAP_upper"},
+      {"-----BEGINNING-----", "-----BEGINNING-----"},
+      {"hlv_other_prefix", "hlv_other_prefix"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text::json_value_text(api::Json(c.text)), c.shown) << c.text;
+  }
+}
+
+TEST(MaskSecrets, ReplacesOnlyTheCredentialsInALongerText) {
+  struct Case {
+    std::string_view text;
+    std::string_view masked;
+  } cases[] = {
+      {"curl -H 'Authorization: Bearer abc.def' https://x",
+       "curl -H 'Authorization: Bearer (已隐藏)' https://x"},
+      {"url=https://h.example/hlv_cap_S3cr3t-_x/mcp ok", "url=https://h.example/(已隐藏)/mcp ok"},
+      {"a hlv_ses_1 b hlv_dev_2", "a (已隐藏) b (已隐藏)"},
+      {"key:\n-----BEGIN RSA PRIVATE KEY-----\nMIIE\n-----END RSA PRIVATE KEY-----\ndone",
+       "key:\n(已隐藏)\ndone"},
+      {"cut off -----BEGIN PRIVATE KEY-----\nMIIE", "cut off (已隐藏)"},
+      {"nothing secret here", "nothing secret here"},
+      {"Bearer a.b~c+/d==, rest", "Bearer (已隐藏), rest"},
+      {"Bearer ", "Bearer (已隐藏)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::mask_secrets(c.text), c.masked) << c.text;
+}
+
+TEST(MaskMcpAddress, HidesTheSecretPartAndKeepsTheRest) {
+  struct Case {
+    std::string_view address;
+    std::string_view masked;
+  } cases[] = {
+      {"https://r.halvane.app/hlv_cap_Ab3-_9z/mcp",
+       "https://r.halvane.app/hlv_cap_••••••••••••/mcp"},
+      {"https://r.halvane.app/u/hlv_cap_Ab3", "https://r.halvane.app/u/hlv_cap_••••••••••••"},
+      {"https://r.halvane.app/hlv_cap_a?x=hlv_cap_b",
+       "https://r.halvane.app/hlv_cap_••••••••••••?x=hlv_cap_b"},
+      // Without the prefix there is no telling which piece is secret.
+      {"https://r.halvane.app/S3cr3tT0ken/mcp/", "••••••••••••"},
+      {"https://r.halvane.app/S3cr3tT0ken", "••••••••••••"},
+      {"", "••••••••••••"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::mask_mcp_address(c.address), c.masked) << c.address;
+}
+
+}  // namespace

@@ -19,6 +19,9 @@ inline constexpr std::string_view kCodeCoreUnavailable = "core_unavailable";
 inline constexpr std::string_view kCodeIo = "io";
 inline constexpr std::string_view kCodeDecode = "decode";
 inline constexpr std::string_view kCodeError = "error";
+// An operation on an item was asked without the item's id; nothing is sent.
+inline constexpr std::string_view kCodeInvalidId = "invalid_id";
+inline constexpr std::string_view kMessageInvalidId = "没有指定要操作的项目，请刷新后重试。";
 // Codes of the core that the client reacts to (both with status 401).
 inline constexpr std::string_view kCodeLocalTokenInvalid = "local_token_invalid";
 inline constexpr std::string_view kCodeSessionInvalid = "session_invalid";

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
 
 #include "api/decode.hpp"
+#include "api/error.hpp"
 #include "api/json.hpp"
 
 namespace api {
@@ -114,5 +116,11 @@ struct Status {
   }
   bool operator==(const Status&) const = default;
 };
+
+// GET /v1/status (read time-out 10 s): a fresh snapshot each time.
+std::expected<Status, ApiError> get_status();
+
+// POST /v1/notice/ack with {"kind": kind}; callers use only success or failure.
+std::expected<Json, ApiError> ack_notice(std::string_view kind);
 
 }  // namespace api

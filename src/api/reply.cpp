@@ -1,0 +1,85 @@
+#include "api/reply.hpp"
+
+#include <charconv>
+#include <limits>
+#include <optional>
+
+#include "api/utf8.hpp"
+#include "text/unicode.hpp"
+
+namespace api {
+namespace {
+
+bool is_ascii_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// The second white-space separated word of the head, read as a decimal u16.
+std::uint16_t status_of(std::string_view head) {
+  std::size_t pos = 0;
+  auto next_word = [&]() -> std::string_view {
+    while (pos < head.size() && is_ascii_space(head[pos])) ++pos;
+    const auto start = pos;
+    while (pos < head.size() && !is_ascii_space(head[pos])) ++pos;
+    return head.substr(start, pos - start);
+  };
+  next_word();
+  const auto word = next_word();
+  std::uint16_t status = 0;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), status);
+  if (word.empty() || error != std::errc() || end != word.data() + word.size()) return 0;
+  return status;
+}
+
+std::optional<std::uint64_t> parse_chunk_size(std::string_view line) {
+  if (!is_valid_utf8(line)) return std::nullopt;
+  line = text::trim_white_space(line.substr(0, line.find(';')));
+  if (!line.empty() && line.front() == '+') line.remove_prefix(1);
+  if (line.empty()) return std::nullopt;
+  std::uint64_t size = 0;
+  const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), size, 16);
+  if (error != std::errc() || end != line.data() + line.size()) return std::nullopt;
+  return size;
+}
+
+}  // namespace
+
+std::string decode_chunked(std::string_view body) {
+  std::string out;
+  std::size_t pos = 0;
+  while (body.size() - pos >= 2) {
+    const auto line_end = body.find("\r\n", pos);
+    if (line_end == std::string_view::npos) break;
+    const auto size = parse_chunk_size(body.substr(pos, line_end - pos));
+    if (!size || *size == 0) break;
+    const auto data_start = line_end + 2;
+    if (*size > body.size() - data_start) break;
+    out.append(body.substr(data_start, *size));
+    pos = data_start + *size + 2;
+    if (pos > body.size()) break;
+  }
+  return out;
+}
+
+std::expected<RawResponse, ApiError> parse_reply(std::string_view bytes) {
+  const auto head_end = bytes.find("\r\n\r\n");
+  if (head_end == std::string_view::npos) {
+    return std::unexpected(ApiError::make(kCodeIo, kMessageUnrecognised));
+  }
+  const auto head = ascii_lower(bytes.substr(0, head_end));
+  RawResponse response{status_of(head), std::string(bytes.substr(head_end + 4))};
+  if (head.find("transfer-encoding: chunked") != std::string::npos) {
+    response.body = decode_chunked(response.body);
+  }
+  return response;
+}
+
+}  // namespace api

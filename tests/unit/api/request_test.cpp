@@ -1,0 +1,179 @@
+#include "api/request.hpp"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "api/status.hpp"
+
+namespace api {
+namespace {
+
+struct Sent {
+  std::string method;
+  std::string path;
+  std::optional<Json> body;
+  std::uint64_t timeout = 0;
+};
+
+// Answers each call with the next scripted reply and keeps what was sent.
+class FakeCore {
+ public:
+  explicit FakeCore(std::deque<std::expected<RawResponse, ApiError>> replies)
+      : replies_(std::move(replies)),
+        scope_([this](std::string_view method, std::string_view path,
+                      const std::optional<Json>& body, std::uint64_t timeout) {
+          sent.push_back({std::string(method), std::string(path), body, timeout});
+          auto reply = replies_.front();
+          if (replies_.size() > 1) replies_.pop_front();
+          return reply;
+        }) {}
+
+  std::vector<Sent> sent;
+
+ private:
+  std::deque<std::expected<RawResponse, ApiError>> replies_;
+  ScopedTransport scope_;
+};
+
+RawResponse reply(std::uint16_t status, std::string body) { return {status, std::move(body)}; }
+
+TEST(RequestJson, ErrorReplies) {
+  struct Case {
+    RawResponse reply;
+    std::string code;
+    std::string message;  // as handed to the user-message function
+  };
+  const Case cases[] = {
+      {reply(404, R"({"error":{"code":"not_found"}})"), "not_found", "操作没有成功，请稍后再试。"},
+      {reply(409, R"({"error":{"code":"device_conflict","message":"已被占用"}})"),
+       "device_conflict", "已被占用"},
+      {reply(404, R"({"error":"gone"})"), "error", "操作没有成功，请稍后再试。"},
+      {reply(500, R"({"error":{"code":5,"message":"x"}})"), "error", "x"},
+      {reply(502, " Bad Gateway\r\n"), "http_502", "Bad Gateway"},
+      {reply(502, ""), "http_502", "HTTP 502"},
+      {reply(0, ""), "http_0", "HTTP 0"},
+      {reply(503, R"({"message":"busy"})"), "http_503", R"({"message":"busy"})"},
+  };
+  for (const auto& c : cases) {
+    FakeCore core({c.reply});
+    auto result = request_json("GET", "/v1/x");
+    ASSERT_FALSE(result.has_value()) << c.reply.body;
+    EXPECT_EQ(result.error().code, c.code) << c.reply.body;
+    EXPECT_EQ(result.error().status, c.reply.status) << c.reply.body;
+    EXPECT_EQ(result.error().message, c.message) << c.reply.body;
+    EXPECT_EQ(core.sent.size(), 1u);
+  }
+}
+
+TEST(RequestJson, SuccessBodies) {
+  struct Case {
+    std::string body;
+    std::optional<std::string> value;  // none: decode failure
+  };
+  const Case cases[] = {
+      {R"({"ok":true})", R"({"ok":true})"},
+      {" \r\n", "null"},
+      {"", "null"},
+      {"[1] \n", "[1]"},
+      {"ok", std::nullopt},
+      {R"({"a":1}{"b":2})", std::nullopt},
+      {R"({"b":1,"a":2,"b":3})", R"({"b":3,"a":2})"},
+  };
+  for (const auto& c : cases) {
+    FakeCore core({reply(200, c.body)});
+    auto result = request_json("GET", "/v1/x");
+    if (c.value) {
+      ASSERT_TRUE(result.has_value()) << c.body;
+      EXPECT_EQ(result->dump(), *c.value);
+    } else {
+      ASSERT_FALSE(result.has_value()) << c.body;
+      EXPECT_EQ(result.error(),
+                ApiError::make("decode", "后台服务返回的内容无法识别，请稍后重试。"));
+    }
+  }
+}
+
+TEST(RequestJson, StaleTokenIsRetriedOnce) {
+  const auto stale = reply(401, R"({"error":{"code":"local_token_invalid","message":"x"}})");
+  {
+    FakeCore core({stale, reply(200, R"({"ok":true})")});
+    auto result = request_json("PUT", "/v1/policy", Json{{"allow_commands", false}}, 60);
+    ASSERT_TRUE(result.has_value());
+    ASSERT_EQ(core.sent.size(), 2u);
+    EXPECT_EQ(core.sent[1].method, "PUT");
+    EXPECT_EQ(core.sent[1].body->dump(), R"({"allow_commands":false})");
+  }
+  {
+    FakeCore core({stale, stale, reply(200, "{}")});
+    auto result = request_json("GET", "/v1/status");
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().code, "local_token_invalid");
+    EXPECT_EQ(result.error().status, 401);
+    EXPECT_EQ(core.sent.size(), 2u);
+  }
+  {
+    FakeCore core({stale, std::unexpected(ApiError::make("core_unavailable", "m"))});
+    EXPECT_EQ(request_json("GET", "/v1/status").error().code, "core_unavailable");
+  }
+}
+
+TEST(RequestJson, EndedSessionAsksForAStatusRefresh) {
+  status_refresh_wanted.store(false);
+  {
+    FakeCore core({reply(403, R"({"error":{"code":"session_invalid","message":"x"}})")});
+    EXPECT_EQ(request_json("GET", "/v1/account").error().code, "session_invalid");
+    EXPECT_FALSE(status_refresh_wanted.load());
+  }
+  FakeCore core({reply(401, R"({"error":{"code":"session_invalid","message":"x"}})")});
+  auto result = request_json("GET", "/v1/account");
+  EXPECT_EQ(result.error().code, "session_invalid");
+  EXPECT_EQ(core.sent.size(), 1u);
+  EXPECT_TRUE(status_refresh_wanted.exchange(false));
+}
+
+TEST(StatusOperations, SendWhatTheCoreExpects) {
+  FakeCore core({reply(200, R"({"tunnel":"paused","device_registered":true})"), reply(204, "")});
+  auto status = get_status();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(status->tunnel, "paused");
+  EXPECT_TRUE(ack_notice("address_changed").has_value());
+
+  ASSERT_EQ(core.sent.size(), 2u);
+  EXPECT_EQ(core.sent[0].method, "GET");
+  EXPECT_EQ(core.sent[0].path, "/v1/status");
+  EXPECT_FALSE(core.sent[0].body.has_value());
+  EXPECT_EQ(core.sent[0].timeout, 10u);
+  EXPECT_EQ(core.sent[1].method, "POST");
+  EXPECT_EQ(core.sent[1].path, "/v1/notice/ack");
+  EXPECT_EQ(core.sent[1].body->dump(), R"({"kind":"address_changed"})");
+  EXPECT_EQ(core.sent[1].timeout, 60u);
+}
+
+TEST(StatusOperations, UndecodableStatusIsDecodeFailure) {
+  for (const char* body : {"", R"({"bind":null})", R"({"bind":{"attempt":4294967296}})"}) {
+    FakeCore core({reply(200, body)});
+    auto status = get_status();
+    ASSERT_FALSE(status.has_value()) << body;
+    EXPECT_EQ(status.error(), ApiError::make("decode", "后台服务返回的内容无法识别，请稍后重试。"));
+  }
+}
+
+TEST(PathSegment, EncodesEveryReservedByte) {
+  struct Case {
+    std::string id;
+    std::string encoded;
+  };
+  const Case cases[] = {
+      {"a b/c", "a%20b%2Fc"}, {"名", "%E5%90%8D"}, {"Az09-._~", "Az09-._~"}, {"100%", "100%25"},
+      {"..", "%2E%2E"},       {".", "%2E"},        {"a..b", "a..b"},         {"?x#y", "%3Fx%23y"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(encode_path_segment(c.id), c.encoded) << c.id;
+  EXPECT_EQ(path_segment("").error().code, "invalid_id");
+  EXPECT_EQ(*path_segment("x y"), "x%20y");
+}
+
+}  // namespace
+}  // namespace api

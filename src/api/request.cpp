@@ -2,8 +2,8 @@
 
 #include "api/host_services.hpp"
 #include "api/token.hpp"
-#include "api/utf8.hpp"
-#include "text/unicode.hpp"
+#include "sys/log.hpp"
+#include "text/utf8.hpp"
 
 namespace api {
 
@@ -41,6 +41,15 @@ std::string text_member(const Json& error, const char* key, std::string_view fal
   return member->get<std::string>();
 }
 
+// The body as text, each ill-formed UTF-8 sequence replaced.
+std::string lossy_text(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t pos = 0; pos < bytes.size();)
+    text::utf8::append(out, text::utf8::next(bytes, pos));
+  return out;
+}
+
 ApiError error_reply(const RawResponse& reply, const std::optional<Json>& value) {
   std::string code;
   std::string message;
@@ -50,8 +59,8 @@ ApiError error_reply(const RawResponse& reply, const std::optional<Json>& value)
     message = text_member(error, "message", kMessageNoDetail);
   } else {
     code = "http_" + std::to_string(reply.status);
-    const auto text = to_valid_utf8(reply.body);
-    message = text::trim_white_space(text);
+    const auto text = lossy_text(reply.body);
+    message = text::utf8::trim(text);
     if (message.empty()) message = "HTTP " + std::to_string(reply.status);
   }
   if (reply.status == kUnauthorized && code == kCodeSessionInvalid) {
@@ -95,7 +104,7 @@ std::expected<Json, ApiError> request_value(std::string_view method, std::string
 }
 
 ApiError decode_failure(const DecodeError& error) {
-  host::log("本机 API 解析响应失败：" + error.log_text());
+  sys::desktop_log("本机 API 解析响应失败：" + error.log_text());
   return ApiError::make(kCodeDecode, kMessageUnrecognised);
 }
 

@@ -4,9 +4,8 @@
 #include <mutex>
 #include <sstream>
 
-#include "api/host_services.hpp"
-#include "api/utf8.hpp"
-#include "text/unicode.hpp"
+#include "datadir/guard.hpp"
+#include "text/utf8.hpp"
 
 namespace api {
 namespace {
@@ -15,7 +14,7 @@ std::mutex token_mutex;
 std::optional<std::string> token_cache;
 
 std::optional<std::string> read_token_file() {
-  std::ifstream file(host::data_dir() / "local_api_token", std::ios::binary);
+  std::ifstream file(datadir::require_data_home().data_dir / "local_api_token", std::ios::binary);
   if (!file) return std::nullopt;
   std::ostringstream text;
   text << file.rdbuf();
@@ -26,8 +25,8 @@ std::optional<std::string> read_token_file() {
 }  // namespace
 
 std::optional<std::string> token_from_file_text(std::string_view file_text) {
-  if (!is_valid_utf8(file_text)) return std::nullopt;
-  const auto token = text::trim_white_space(file_text);
+  if (!text::utf8::is_valid(file_text)) return std::nullopt;
+  const auto token = text::utf8::trim(file_text);
   if (token.empty()) return std::nullopt;
   for (unsigned char c : token) {
     if (c <= 0x20 || c == 0x7f) return std::nullopt;

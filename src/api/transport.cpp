@@ -3,10 +3,10 @@
 #include <chrono>
 
 #include "api/address.hpp"
-#include "api/host_services.hpp"
 #include "api/listener_owner.hpp"
 #include "api/socket.hpp"
 #include "api/token.hpp"
+#include "sys/log.hpp"
 
 namespace api {
 namespace {
@@ -20,7 +20,7 @@ Transport& transport_slot() {
 }
 
 ApiError io_failure(std::string_view log_prefix, std::string_view error) {
-  host::log(std::string(log_prefix) + std::string(error));
+  sys::desktop_log(std::string(log_prefix) + std::string(error));
   return ApiError::make(kCodeIo, kMessageIo);
 }
 
@@ -49,8 +49,8 @@ std::expected<RawResponse, ApiError> send_request(std::string_view method, std::
   const auto token = local_api_token();
   if (!token) return std::unexpected(ApiError::make(kCodeCoreUnavailable, kMessageNotReady));
   if (const auto owner = foreign_loopback_listener(kLocalApiPort)) {
-    host::log("本机 API 未连接：" + std::string(kLocalApiAddressText) +
-              " 的监听者属于其他用户（uid " + std::to_string(*owner) + "）");
+    sys::desktop_log("本机 API 未连接：" + std::string(kLocalApiAddressText) +
+                     " 的监听者属于其他用户（uid " + std::to_string(*owner) + "）");
     return std::unexpected(ApiError::make(kCodeCoreUnavailable, kMessageUnreachable));
   }
   auto connection = Connection::open(local_api_address(), kConnectTimeout);

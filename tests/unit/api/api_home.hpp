@@ -1,21 +1,24 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "support/fixture_home.hpp"
 
 namespace api_test {
 
-// A fixture home that the local-API client takes as its data home, with an empty token cache.
+// The data home of the local-API client in a fixture home, with no token file, an empty token
+// cache and an empty log.
 class ApiHome {
  public:
   ApiHome();
   void write_token(std::string_view text) const;
   const std::filesystem::path& data_dir() const { return data_dir_; }
+  std::filesystem::path log_path() const;
+  std::string log_text() const;
 
  private:
-  test_support::FixtureHome home_;
   std::filesystem::path data_dir_;
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api/status.hpp"
+#include "api_home.hpp"
 
 namespace api {
 namespace {
@@ -152,12 +153,25 @@ TEST(StatusOperations, SendWhatTheCoreExpects) {
   EXPECT_EQ(core.sent[1].timeout, 60u);
 }
 
-TEST(StatusOperations, UndecodableStatusIsDecodeFailure) {
-  for (const char* body : {"", R"({"bind":null})", R"({"bind":{"attempt":4294967296}})"}) {
-    FakeCore core({reply(200, body)});
+TEST(StatusOperations, UndecodableStatusIsDecodeFailureWithItsReasonInTheLog) {
+  api_test::ApiHome home;
+  struct Case {
+    const char* body;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"", "本机 API 解析响应失败：invalid type: null, expected struct Status\n"},
+      {R"({"bind":null})",
+       "本机 API 解析响应失败：invalid type: null, expected struct BindStatus (key `bind`)\n"},
+      {R"({"bind":{"attempt":4294967296}})",
+       "本机 API 解析响应失败：invalid value: integer, expected u32 (key `attempt`)\n"},
+  };
+  for (const auto& c : cases) {
+    FakeCore core({reply(200, c.body)});
     auto status = get_status();
-    ASSERT_FALSE(status.has_value()) << body;
+    ASSERT_FALSE(status.has_value()) << c.body;
     EXPECT_EQ(status.error(), ApiError::make("decode", "后台服务返回的内容无法识别，请稍后重试。"));
+    EXPECT_TRUE(home.log_text().ends_with(c.logged)) << home.log_text();
   }
 }
 

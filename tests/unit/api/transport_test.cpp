@@ -86,11 +86,13 @@ TEST_F(Transport, FailuresOfThePeer) {
     const char* name;
     ScriptedPeer::Answer answer;
     ApiError error;
+    std::string logged = {};
   };
   const auto io = ApiError::make("io", "与后台服务通信失败，请稍后重试。");
   std::vector<Case> cases;
   cases.push_back({"stalls past the read time-out",
-                   ScriptedPeer::reply_then_stall(kOkHead + "\r\n{}", 2500ms), io});
+                   ScriptedPeer::reply_then_stall(kOkHead + "\r\n{}", 2500ms), io,
+                   "本机 API 读取失败："});
   cases.push_back({"closes mid-body",
                    ScriptedPeer::reply(kOkHead + "Content-Length: 40\r\n\r\n{\"runtime\":\"re"),
                    ApiError::make("decode", "后台服务返回的内容无法识别，请稍后重试。")});
@@ -102,7 +104,7 @@ TEST_F(Transport, FailuresOfThePeer) {
                      const std::string block(1 << 20, 'x');
                      for (int i = 0; i < 70; ++i) api_test::write_all(fd, block);
                    },
-                   io});
+                   io, "本机 API 读取失败：reply larger than 67108864 bytes"});
   cases.push_back({"error reply with a code",
                    ScriptedPeer::reply("HTTP/1.1 404 Not Found\r\n\r\n"
                                        "{\"error\":{\"code\":\"not_found\",\"message\":\"没有\"}}"),
@@ -114,12 +116,18 @@ TEST_F(Transport, FailuresOfThePeer) {
                    ScriptedPeer::reply("HTTP/1.1 502 Bad Gateway\r\n\r\n<html>Bad Gateway</html>"),
                    ApiError{"http_502", "<html>Bad Gateway</html>", 502}});
   for (auto& c : cases) {
+    std::filesystem::remove(home_.log_path());
     ScriptedPeer peer(std::move(c.answer));
     const auto started = std::chrono::steady_clock::now();
     auto value = request_json("GET", "/v1/status", std::nullopt, 1);
     ASSERT_FALSE(value.has_value()) << c.name;
     EXPECT_EQ(value.error(), c.error) << c.name;
     EXPECT_LT(std::chrono::steady_clock::now() - started, 2400ms) << c.name;
+    if (c.logged.empty()) {
+      EXPECT_EQ(home_.log_text(), "") << c.name;
+    } else {
+      EXPECT_NE(home_.log_text().find(c.logged), std::string::npos) << c.name;
+    }
   }
 }
 

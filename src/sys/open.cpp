@@ -1,5 +1,7 @@
 #include "sys/open.hpp"
 
+#include <filesystem>
+
 #include "platform/tool_paths.hpp"
 #include "product.hpp"
 #include "sys/child.hpp"
@@ -24,6 +26,15 @@ std::expected<void, OpenError> open_in_system(std::string_view target) {
   std::string argument(target);
   if (argument.starts_with('-')) argument.insert(0, "./");
   return start_open(std::move(argument));
+}
+
+std::expected<void, OpenError> open_folder(std::string_view path) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(path, error)) {
+    if (!error) error = std::make_error_code(std::errc::not_a_directory);
+    return std::unexpected(OpenError{error, error.message()});
+  }
+  return open_in_system(path);
 }
 
 std::expected<void, OpenError> open_https_url(std::string_view url) {

@@ -16,6 +16,10 @@ struct OpenError {
 // failure to start the open tool; what the opened application does is not waited for.
 std::expected<void, OpenError> open_in_system(std::string_view target);
 
+// Opens a folder that another program named (the core's logs or diagnostics folder) only when it
+// is an existing directory; a file there could be a program that opening would run.
+std::expected<void, OpenError> open_folder(std::string_view path);
+
 // Opens a web link after the link check; a refused link starts nothing.
 std::expected<void, OpenError> open_https_url(std::string_view url);
 

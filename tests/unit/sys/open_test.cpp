@@ -38,6 +38,22 @@ TEST(OpenInSystem, HandsTheTargetToTheOpenToolAsItsOnlyArgument) {
   }
 }
 
+TEST(OpenFolder, OpensOnlyAnExistingDirectory) {
+  test_support::FixtureHome home;
+  test_support::StandInLog log(home.path());
+  const auto folder = home.path() / "logs";
+  std::filesystem::create_directory(folder);
+  std::ofstream(home.path() / "tool.command") << "#!/bin/sh\n";
+
+  for (const auto& refused : {home.path() / "tool.command", home.path() / "missing"}) {
+    auto opened = sys::open_folder(refused.string());
+    ASSERT_FALSE(opened.has_value()) << refused;
+    EXPECT_FALSE(opened.error().text.empty());
+  }
+  ASSERT_TRUE(sys::open_folder(folder.string()).has_value());
+  EXPECT_THAT(log.wait_for("open", 1), ElementsAre(only(folder.string())));
+}
+
 TEST(OpenHttpsUrl, RefusesWhatTheLinkCheckRefusesAndStartsNothing) {
   test_support::FixtureHome home;
   test_support::StandInLog log(home.path());

@@ -1,0 +1,135 @@
+#include "macos/ipc/command_server.hpp"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include "macos/ipc/command_request.hpp"
+#include "macos/ipc/os_error.hpp"
+#include "macos/ipc/run_paths.hpp"
+#include "macos/ipc/ui_command.hpp"
+#include "macos/ipc/unix_socket.hpp"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace ipc {
+namespace {
+constexpr auto kConnectionTimeout = 2s;
+constexpr int kBacklog = 64;
+
+struct Server {
+  ScopedFd listener;
+  CommandHandler handler;
+  std::atomic<int> connections{0};
+};
+
+// The request up to the peer's end of data, or kMaxRequestBytes + 1 bytes when it is longer;
+// nothing on a read error or timeout.
+std::optional<std::string> read_request(int stream) {
+  std::string request(kMaxRequestBytes + 1, '\0');
+  std::size_t filled = 0;
+  while (filled < request.size()) {
+    const ssize_t got = ::recv(stream, request.data() + filled, request.size() - filled, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  request.resize(filled);
+  return request;
+}
+
+void start_connection_thread(const std::shared_ptr<Server>& server, int stream) {
+  if (server->connections.fetch_add(1) >= kMaxCommandConnections) {
+    server->connections.fetch_sub(1);
+    ::close(stream);
+    return;
+  }
+  try {
+    std::thread([server, stream] {
+      serve_command_connection(stream, server->handler);
+      server->connections.fetch_sub(1);
+    }).detach();
+  } catch (const std::system_error&) {
+    server->connections.fetch_sub(1);
+    ::close(stream);
+  }
+}
+
+void accept_connections(const std::shared_ptr<Server>& server) {
+  for (;;) {
+    const int stream = ::accept4(server->listener.get(), nullptr, nullptr, SOCK_CLOEXEC);
+    if (stream >= 0) {
+      start_connection_thread(server, stream);
+    } else if (errno != EINTR) {
+      // Out of descriptors the call fails at once again; a pause keeps the loop from spinning.
+      std::this_thread::sleep_for(10ms);
+    }
+  }
+}
+
+std::expected<void, std::string> start_command_server(const fs::path& data_dir,
+                                                      std::string_view role,
+                                                      CommandHandler handler) {
+  if (auto run = ensure_run_dir(data_dir); !run) return std::unexpected(run.error());
+  auto path = command_socket_path(data_dir, role);
+  if (!path) return std::unexpected(path.error());
+  // Whatever is there is a stale socket: the caller holds the role's lock, so no server runs.
+  ::unlink(path->c_str());
+  auto listener = listen_unix(*path, kBacklog);
+  if (!listener) return std::unexpected(listener.error());
+  if (::chmod(path->c_str(), 0600) != 0) return std::unexpected(os_error_text(errno));
+  auto server = std::make_shared<Server>();
+  server->listener = std::move(*listener);
+  server->handler = std::move(handler);
+  try {
+    std::thread(accept_connections, server).detach();
+  } catch (const std::system_error& error) {
+    return std::unexpected(std::string(error.what()));
+  }
+  return {};
+}
+}  // namespace
+
+std::expected<void, std::string> start_host_command_server(const fs::path& data_dir,
+                                                           std::string_view role,
+                                                           CommandHandler handle_host_command) {
+  return start_command_server(data_dir, role, std::move(handle_host_command));
+}
+
+std::expected<void, std::string> start_ui_command_server(const fs::path& data_dir,
+                                                         std::string_view role) {
+  return start_command_server(data_dir, role, handle_ui_command);
+}
+
+void serve_command_connection(int stream, const CommandHandler& handler) {
+  const ScopedFd owned(stream);
+  set_io_timeouts(stream, kConnectionTimeout, kConnectionTimeout);
+  if (peer_uid(stream) != ::geteuid()) {
+    send_all(stream, kReplyErr);
+    return;
+  }
+  const std::optional<std::string> request = read_request(stream);
+  if (!request) return;
+  if (request->size() > kMaxRequestBytes) {
+    send_all(stream, kReplyErr);
+    return;
+  }
+  handler(decode_lossy_utf8(*request));
+  send_all(stream, kReplyOk);
+}
+
+void remove_command_socket(const fs::path& data_dir, std::string_view role) {
+  if (auto path = command_socket_path(data_dir, role)) ::unlink(path->c_str());
+}
+
+}  // namespace ipc

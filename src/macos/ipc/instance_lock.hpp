@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+// One instance of each role per data home: an exclusive flock on run/<stem>.lock, held until the
+// process ends.
+namespace ipc {
+
+// True when this process now holds the role's lock. False when another process holds it, and also
+// after a failure, which has then been reported to the user by fatal_start_alert.
+bool acquire_instance_lock(const std::filesystem::path& data_dir, std::string_view role);
+
+// Whether another process holds the role's lock right now. Creates nothing.
+bool instance_lock_held(const std::filesystem::path& data_dir, std::string_view role);
+
+// Logs, prints and shows that the run folder or a lock could not be made. Does not end the process.
+void fatal_start_alert(std::string_view detail);
+
+}  // namespace ipc

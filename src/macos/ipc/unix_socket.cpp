@@ -1,0 +1,124 @@
+#include "macos/ipc/unix_socket.hpp"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "macos/ipc/os_error.hpp"
+
+namespace ipc {
+namespace {
+std::expected<sockaddr_un, std::string> unix_address(const std::filesystem::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string& native = path.native();
+  if (native.size() >= sizeof address.sun_path) return std::unexpected(os_error_text(ENAMETOOLONG));
+  std::memcpy(address.sun_path, native.c_str(), native.size() + 1);
+  return address;
+}
+
+std::expected<ScopedFd, std::string> stream_socket() {
+  ScopedFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (fd.get() < 0) return std::unexpected(os_error_text(errno));
+#ifdef __APPLE__
+  const int on = 1;
+  ::setsockopt(fd.get(), SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof on);
+#endif
+  return fd;
+}
+
+timeval to_timeval(std::chrono::milliseconds duration) {
+  return {static_cast<time_t>(duration.count() / 1000),
+          static_cast<suseconds_t>(duration.count() % 1000 * 1000)};
+}
+}  // namespace
+
+ScopedFd::~ScopedFd() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+ScopedFd& ScopedFd::operator=(ScopedFd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+int ScopedFd::release() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+std::expected<ScopedFd, std::string> listen_unix(const std::filesystem::path& path, int backlog) {
+  auto address = unix_address(path);
+  if (!address) return std::unexpected(address.error());
+  auto fd = stream_socket();
+  if (!fd) return fd;
+  // umask is process-wide; another thread creating a file meanwhile only gets a stricter mode.
+  const mode_t old_mask = ::umask(0177);
+  const int bound =
+      ::bind(fd->get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
+  const int bind_error = errno;
+  ::umask(old_mask);
+  if (bound != 0) return std::unexpected(os_error_text(bind_error));
+  if (::listen(fd->get(), backlog) != 0) return std::unexpected(os_error_text(errno));
+  return fd;
+}
+
+std::expected<ScopedFd, std::string> connect_unix(const std::filesystem::path& path) {
+  auto address = unix_address(path);
+  if (!address) return std::unexpected(address.error());
+  auto fd = stream_socket();
+  if (!fd) return fd;
+  int result;
+  do {
+    result = ::connect(fd->get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) return std::unexpected(os_error_text(errno));
+  return fd;
+}
+
+void set_io_timeouts(int fd, std::chrono::milliseconds send, std::chrono::milliseconds receive) {
+  const timeval send_timeout = to_timeval(send);
+  const timeval receive_timeout = to_timeval(receive);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof send_timeout);
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &receive_timeout, sizeof receive_timeout);
+}
+
+bool send_all(int fd, std::string_view bytes) {
+#ifdef __APPLE__
+  constexpr int kFlags = 0;
+#else
+  constexpr int kFlags = MSG_NOSIGNAL;
+#endif
+  while (!bytes.empty()) {
+    const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), kFlags);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return true;
+}
+
+std::optional<uid_t> peer_uid(int fd) {
+#ifdef __APPLE__
+  uid_t uid;
+  gid_t gid;
+  if (::getpeereid(fd, &uid, &gid) != 0) return std::nullopt;
+  return uid;
+#else
+  ucred credentials{};
+  socklen_t length = sizeof credentials;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return std::nullopt;
+  return credentials.uid;
+#endif
+}
+
+}  // namespace ipc

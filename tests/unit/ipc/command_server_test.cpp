@@ -1,0 +1,227 @@
+#include "macos/ipc/command_server.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "macos/ipc/command_client.hpp"
+#include "macos/ipc/command_request.hpp"
+#include "macos/ipc/instance_role.hpp"
+#include "macos/ipc/run_paths.hpp"
+#include "macos/ipc/ui_command.hpp"
+#include "macos/ipc/unix_socket.hpp"
+#include "peer_process.hpp"
+#include "support/fixture_home.hpp"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+struct Recorder {
+  std::mutex mutex;
+  std::vector<std::string> requests;
+
+  ipc::CommandHandler handler() {
+    return [this](std::string_view request) {
+      std::lock_guard guard(mutex);
+      requests.emplace_back(request);
+    };
+  }
+  std::vector<std::string> taken() {
+    std::lock_guard guard(mutex);
+    return std::exchange(requests, {});
+  }
+};
+
+struct HostServer : testing::Test {
+  test_support::FixtureHome home;
+  fs::path data = home.path() / "data";
+  Recorder recorder;
+
+  void SetUp() override {
+    ASSERT_TRUE(ipc::start_host_command_server(data, "host", recorder.handler()).has_value());
+  }
+  fs::path socket() { return ipc::command_socket_path(data, "host").value(); }
+};
+
+ipc::ScopedFd connect_to(const fs::path& socket) {
+  auto fd = ipc::connect_unix(socket);
+  EXPECT_TRUE(fd.has_value()) << fd.error();
+  return fd ? std::move(*fd) : ipc::ScopedFd();
+}
+
+std::string read_to_end(int fd) {
+  std::string reply;
+  char buffer[64];
+  ssize_t got;
+  while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0) reply.append(buffer, got);
+  return reply;
+}
+
+// Sends the bytes and ends our side, as a client that plays by the rules; returns the whole reply.
+std::string exchange(const fs::path& socket, std::string_view bytes) {
+  ipc::ScopedFd fd = connect_to(socket);
+  ipc::send_all(fd.get(), bytes);
+  ::shutdown(fd.get(), SHUT_WR);
+  return read_to_end(fd.get());
+}
+
+TEST_F(HostServer, EveryHostCommandReachesTheHandlerAndIsAcknowledged) {
+  for (std::string_view request : {"show", "refresh", "quit", "install\n/Applications/x.app"}) {
+    EXPECT_TRUE(ipc::send_command(data, "host", request)) << request;
+  }
+  EXPECT_EQ(recorder.taken(),
+            (std::vector<std::string>{"show", "refresh", "quit", "install\n/Applications/x.app"}));
+}
+
+TEST_F(HostServer, RequestsUpTo64KiBAreHandledLongerOnesRefusedAndServingGoesOn) {
+  const std::string largest(ipc::kMaxRequestBytes, 'a');
+  EXPECT_EQ(exchange(socket(), largest), "ok\n");
+  EXPECT_EQ(recorder.taken(), std::vector<std::string>{largest});
+
+  EXPECT_EQ(exchange(socket(), largest + "b"), "err\n");
+  EXPECT_EQ(exchange(socket(), std::string(4 << 20, 'c')), "err\n");
+  EXPECT_FALSE(ipc::send_command(data, "host", std::string(1 << 20, 'd')));
+  EXPECT_TRUE(recorder.taken().empty());
+
+  // Nothing is outside the message set as far as delivery goes; invalid bytes arrive replaced.
+  EXPECT_EQ(exchange(socket(), ""), "ok\n");
+  EXPECT_EQ(exchange(socket(), "hello\xFF"), "ok\n");
+  EXPECT_EQ(recorder.taken(), (std::vector<std::string>{"", "hello\uFFFD"}));
+}
+
+TEST_F(HostServer, SilentClientGetsNoReplyAfterTwoSecondsWhileOthersAreServed) {
+  ipc::ScopedFd idle = connect_to(socket());
+  ipc::send_all(idle.get(), "show");
+  EXPECT_TRUE(ipc::send_command(data, "host", "refresh"));
+
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(read_to_end(idle.get()), "");
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, 1500ms);
+  EXPECT_LT(waited, 4s);
+  EXPECT_EQ(recorder.taken(), std::vector<std::string>{"refresh"});
+}
+
+TEST_F(HostServer, RunFolderAndSocketArePrivateAndStaleSocketIsReplaced) {
+  struct stat run {
+  }, sock{};
+  ASSERT_EQ(::stat((data / "run").c_str(), &run), 0);
+  ASSERT_EQ(::stat(socket().c_str(), &sock), 0);
+  EXPECT_EQ(run.st_mode & 07777, 0700u);
+  EXPECT_TRUE(S_ISSOCK(sock.st_mode));
+  EXPECT_EQ(sock.st_mode & 07777, 0600u);
+
+  // A second start (after a crash left the file) takes the path over.
+  Recorder second;
+  ASSERT_TRUE(ipc::start_host_command_server(data, "host", second.handler()).has_value());
+  EXPECT_TRUE(ipc::send_command(data, "host", "show"));
+  EXPECT_EQ(second.taken(), std::vector<std::string>{"show"});
+}
+
+TEST_F(HostServer, RemovedSocketNoLongerAnswers) {
+  ipc::remove_command_socket(data, "host");
+  EXPECT_FALSE(fs::exists(socket()));
+  EXPECT_FALSE(ipc::send_command(data, "host", "show"));
+  ipc::remove_command_socket(data, "host");
+}
+
+TEST_F(HostServer, ExtraConnectionsAreClosedWhileSixteenAreBusy) {
+  std::vector<ipc::ScopedFd> busy;
+  for (int i = 0; i < ipc::kMaxCommandConnections; ++i) busy.push_back(connect_to(socket()));
+  // The server picks the busy ones up before the extra one.
+  std::this_thread::sleep_for(300ms);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(exchange(socket(), "show"), "");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+
+  // Ending the busy ones delivers their empty requests; the refused "show" never arrives.
+  busy.clear();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(ipc::send_command(data, "host", "show"));
+  const auto requests = recorder.taken();
+  EXPECT_EQ(std::count(requests.begin(), requests.end(), "show"), 1);
+}
+
+TEST_F(HostServer, FloodOfAThousandConnectionsLeavesTheServerServing) {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 4096);
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+
+  std::vector<ipc::ScopedFd> flood;
+  for (int i = 0; i < 1000; ++i) {
+    auto fd = ipc::connect_unix(socket());
+    if (fd) {
+      ipc::send_all(fd->get(), "sh");
+      flood.push_back(std::move(*fd));
+    }
+  }
+  flood.clear();
+  // Slots free up at the latest when the idle connections time out.
+  bool served = false;
+  for (int attempt = 0; attempt < 50 && !served; ++attempt) {
+    served = ipc::send_command(data, "host", "show");
+    if (!served) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(served);
+}
+
+TEST(UiServer, ShowOverTheSocketRaisesTheFlag) {
+  test_support::FixtureHome home;
+  const fs::path data = home.path() / "data";
+  ASSERT_TRUE(ipc::start_ui_command_server(data, ipc::kUiRole).has_value());
+  ipc::take_show_request();
+  EXPECT_TRUE(ipc::send_command(data, "ui", "Show"));
+  EXPECT_FALSE(ipc::take_show_request());
+  EXPECT_TRUE(ipc::send_command(data, "ui", "show\r\n"));
+  EXPECT_TRUE(ipc::take_show_request());
+}
+
+TEST(LongDataHome, SocketInTheTempFolderServesAndCarriesTheHashedName) {
+  test_support::FixtureHome home;
+  const fs::path data = home.path() / std::string(120, 'd');
+  Recorder recorder;
+  ASSERT_TRUE(ipc::start_host_command_server(data, ipc::kHostLockRole, recorder.handler()));
+  const fs::path socket = ipc::command_socket_path(data, "host").value();
+  EXPECT_EQ(socket.filename(), "hv-" + ipc::fnv1a64_hex(data.native()) + "-host.sock");
+  EXPECT_FALSE(fs::exists(data / "run" / "host.sock"));
+  EXPECT_TRUE(ipc::send_command(data, "host", "quit"));
+  EXPECT_EQ(recorder.taken(), std::vector<std::string>{"quit"});
+  ipc::remove_command_socket(data, "host");
+  EXPECT_FALSE(fs::exists(socket));
+}
+
+TEST(SendCommand, NobodyListeningIsFalse) {
+  test_support::FixtureHome home;
+  EXPECT_FALSE(ipc::send_command(home.path() / "data", "host", "show"));
+}
+
+TEST_F(HostServer, ClientOfAnotherUserIsRefused) {
+  // Let the other user reach the socket, so that only the peer check stands in the way.
+  for (fs::path dir = data / "run"; dir != home.path().parent_path(); dir = dir.parent_path()) {
+    ::chmod(dir.c_str(), 0711);
+  }
+  ::chmod(socket().c_str(), 0666);
+  PeerProcess other({"sock", socket(), "quit"},
+                    {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  EXPECT_EQ(other.read_all(), "err\n");
+  EXPECT_EQ(other.wait(), 0);
+  EXPECT_TRUE(recorder.taken().empty());
+
+  PeerProcess same({"sock", socket(), "quit"});
+  EXPECT_EQ(same.read_all(), "ok\n");
+  EXPECT_EQ(recorder.taken(), std::vector<std::string>{"quit"});
+}
+
+}  // namespace

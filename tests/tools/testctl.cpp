@@ -9,15 +9,23 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <string_view>
 
+#include "datadir/guard.hpp"
 #include "macos/ipc/command_client.hpp"
 #include "macos/ipc/instance_lock.hpp"
 #include "macos/ipc/unix_socket.hpp"
 
 namespace {
+// What this process logs goes to the data home it was given.
+void use_data_home(const char* data_dir) {
+  ::setenv("OSTREL_HOME", data_dir, 1);
+  (void)datadir::force_data_home();
+}
+
 int hold(const char* data_dir, const char* role) {
   const bool held = ipc::acquire_instance_lock(data_dir, role);
   std::cout << (held ? "held" : "busy") << std::endl;
@@ -43,6 +51,7 @@ int raw_request(const char* socket_path, std::string_view text) {
 
 int main(int argc, char** argv) {
   const std::string_view command = argc > 1 ? argv[1] : "";
+  if ((command == "hold" || command == "send") && argc >= 4) use_data_home(argv[2]);
   if (command == "hold" && argc == 4) return hold(argv[2], argv[3]);
   if (command == "send" && argc == 5) return ipc::send_command(argv[2], argv[3], argv[4]) ? 0 : 1;
   if (command == "sock" && argc == 4) return raw_request(argv[2], argv[3]);

@@ -17,6 +17,7 @@
 #include "macos/ipc/run_paths.hpp"
 #include "macos/ipc/ui_command.hpp"
 #include "macos/ipc/unix_socket.hpp"
+#include "sys/log.hpp"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -59,9 +60,10 @@ void start_connection_thread(const std::shared_ptr<Server>& server, int stream) 
       serve_command_connection(stream, server->handler);
       server->connections.fetch_sub(1);
     }).detach();
-  } catch (const std::system_error&) {
+  } catch (const std::system_error& error) {
     server->connections.fetch_sub(1);
     ::close(stream);
+    sys::desktop_log(std::string("命令通道无法为连接启动线程,已关闭该连接:") + error.what());
   }
 }
 
@@ -114,8 +116,10 @@ std::expected<void, std::string> start_ui_command_server(const fs::path& data_di
 void serve_command_connection(int stream, const CommandHandler& handler) {
   const ScopedFd owned(stream);
   set_io_timeouts(stream, kConnectionTimeout, kConnectionTimeout);
-  if (peer_uid(stream) != ::geteuid()) {
+  if (const auto uid = peer_uid(stream); uid != ::geteuid()) {
     send_all(stream, kReplyErr);
+    sys::desktop_log("命令通道拒绝了其他用户的连接(uid " +
+                     (uid ? std::to_string(*uid) : std::string("未知")) + ")");
     return;
   }
   const std::optional<std::string> request = read_request(stream);

@@ -13,6 +13,8 @@
 
 #include "macos/ipc/os_error.hpp"
 #include "macos/ipc/run_paths.hpp"
+#include "sys/alert.hpp"
+#include "sys/log.hpp"
 
 namespace fs = std::filesystem;
 
@@ -42,7 +44,10 @@ Probe try_lock(int fd) {
 void fatal_start_alert(std::string_view detail) {
   const std::string text =
       "无法创建运行目录或实例锁:" + std::string(detail) + "。请检查数据目录的权限。";
+  sys::desktop_log(text);
   std::cerr << text << '\n';
+  sys::show_alert("Halvane",
+                  "Halvane 没能启动：无法保存运行所需的文件。请检查用户文件夹的权限后重试。");
 }
 
 bool acquire_instance_lock(const fs::path& data_dir, std::string_view role) {

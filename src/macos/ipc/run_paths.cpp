@@ -4,22 +4,15 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <system_error>
 
 #include "macos/ipc/instance_role.hpp"
 #include "macos/ipc/os_error.hpp"
+#include "platform/user_temp_dir.hpp"
 
 namespace fs = std::filesystem;
 
 namespace ipc {
-namespace {
-// Stand-in until the platform layer's private temporary folder lands.
-std::expected<fs::path, std::string> private_temp_dir() {
-  const char* tmp = std::getenv("TMPDIR");
-  return fs::path(tmp && *tmp ? tmp : "/tmp");
-}
-}  // namespace
 
 std::expected<fs::path, std::string> data_dir_absolute(const fs::path& data_dir) {
   if (data_dir.empty()) return std::unexpected("数据目录为空");
@@ -55,7 +48,7 @@ std::expected<fs::path, std::string> command_socket_path(const fs::path& data_di
   if (!base) return std::unexpected(base.error());
   fs::path in_run = *base / "run" / (stem + ".sock");
   if (in_run.native().size() <= kMaxRunSocketPath) return in_run;
-  auto temp = private_temp_dir();
+  auto temp = platform::user_temp_dir();
   if (!temp) return std::unexpected(temp.error());
   return *temp / ("hv-" + fnv1a64_hex(base->native()) + "-" + stem + ".sock");
 }

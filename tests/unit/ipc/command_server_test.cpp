@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,8 +22,9 @@
 #include "macos/ipc/run_paths.hpp"
 #include "macos/ipc/ui_command.hpp"
 #include "macos/ipc/unix_socket.hpp"
-#include "peer_process.hpp"
+#include "support/data_home.hpp"
 #include "support/fixture_home.hpp"
+#include "testctl.hpp"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -58,14 +61,6 @@ ipc::ScopedFd connect_to(const fs::path& socket) {
   auto fd = ipc::connect_unix(socket);
   EXPECT_TRUE(fd.has_value()) << fd.error();
   return fd ? std::move(*fd) : ipc::ScopedFd();
-}
-
-std::string read_to_end(int fd) {
-  std::string reply;
-  char buffer[64];
-  ssize_t got;
-  while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0) reply.append(buffer, got);
-  return reply;
 }
 
 // Sends the bytes and ends our side, as a client that plays by the rules; returns the whole reply.
@@ -208,19 +203,22 @@ TEST(SendCommand, NobodyListeningIsFalse) {
 }
 
 TEST_F(HostServer, ClientOfAnotherUserIsRefused) {
+  const fs::path log = test_support::use_test_data_home() / "logs" / "desktop.log";
   // Let the other user reach the socket, so that only the peer check stands in the way.
   for (fs::path dir = data / "run"; dir != home.path().parent_path(); dir = dir.parent_path()) {
     ::chmod(dir.c_str(), 0711);
   }
   ::chmod(socket().c_str(), 0666);
-  PeerProcess other({"sock", socket(), "quit"},
-                    {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-  EXPECT_EQ(other.read_all(), "err\n");
-  EXPECT_EQ(other.wait(), 0);
+  sys::Child other = start_testctl_as_nobody({"sock", socket(), "quit"});
+  EXPECT_EQ(read_to_end(other.stdout_fd()), "err\n");
+  EXPECT_TRUE(other.wait().value().success());
   EXPECT_TRUE(recorder.taken().empty());
+  std::ifstream lines(log);
+  const std::string logged((std::istreambuf_iterator<char>(lines)), {});
+  EXPECT_NE(logged.find("命令通道拒绝了其他用户的连接(uid 65534)"), std::string::npos) << logged;
 
-  PeerProcess same({"sock", socket(), "quit"});
-  EXPECT_EQ(same.read_all(), "ok\n");
+  sys::Child same = start_testctl({"sock", socket(), "quit"});
+  EXPECT_EQ(read_to_end(same.stdout_fd()), "ok\n");
   EXPECT_EQ(recorder.taken(), std::vector<std::string>{"quit"});
 }
 

@@ -1,15 +1,19 @@
 #include "macos/ipc/instance_lock.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "macos/ipc/instance_role.hpp"
-#include "peer_process.hpp"
+#include "support/data_home.hpp"
 #include "support/fixture_home.hpp"
+#include "support/stand_in_log.hpp"
+#include "testctl.hpp"
 
 namespace fs = std::filesystem;
 
@@ -17,22 +21,22 @@ namespace {
 TEST(InstanceLock, SecondProcessFindsTheRoleHeldUntilTheFirstIsKilled) {
   test_support::FixtureHome home;
   const fs::path data = home.path() / "data";
-  PeerProcess first({"hold", data, std::string(ipc::kHostLockRole)});
-  ASSERT_EQ(first.read_line(), "held");
+  sys::Child first = start_testctl({"hold", data, std::string(ipc::kHostLockRole)});
+  ASSERT_EQ(read_line(first.stdout_fd()), "held");
 
-  PeerProcess second({"hold", data, "host"});
-  EXPECT_EQ(second.read_line(), "busy");
+  sys::Child second = start_testctl({"hold", data, "host"});
+  EXPECT_EQ(read_line(second.stdout_fd()), "busy");
   EXPECT_TRUE(ipc::instance_lock_held(data, "host"));
   EXPECT_FALSE(ipc::instance_lock_held(data, "ui"));
   EXPECT_FALSE(ipc::acquire_instance_lock(data, ipc::kHostLockRole));
 
-  first.kill(SIGKILL);
-  first.wait();
+  ASSERT_TRUE(first.kill(SIGKILL).has_value());
+  ASSERT_TRUE(first.wait().has_value());
   EXPECT_FALSE(ipc::instance_lock_held(data, "host"));
   EXPECT_TRUE(ipc::acquire_instance_lock(data, ipc::kHostLockRole));
   // Our own lock is another process's "held" from now on.
-  PeerProcess third({"hold", data, "host"});
-  EXPECT_EQ(third.read_line(), "busy");
+  sys::Child third = start_testctl({"hold", data, "host"});
+  EXPECT_EQ(read_line(third.stdout_fd()), "busy");
 }
 
 TEST(InstanceLock, LockFileIsPrivateAndTheRunFolderTightened) {
@@ -68,17 +72,32 @@ TEST(InstanceLockHeld, MissingLockFileIsFreeAndNothingIsCreated) {
   EXPECT_FALSE(fs::exists(data));
 }
 
-TEST(AcquireInstanceLock, UnusableRunFolderIsReportedAndTreatedAsHeld) {
+TEST(AcquireInstanceLock, UnusableRunFolderIsReportedEverywhereAndTreatedAsHeld) {
+  const fs::path log = test_support::use_test_data_home() / "logs" / "desktop.log";
   test_support::FixtureHome home;
+  test_support::StandInLog dialogs(home.path());
   const fs::path data = home.path() / "data";
   fs::create_directories(data);
   { std::ofstream(data / "run") << "a file where the folder belongs"; }
+
   testing::internal::CaptureStderr();
   EXPECT_FALSE(ipc::acquire_instance_lock(data, "host"));
-  const std::string error = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(error.starts_with("无法创建运行目录或实例锁:" + (data / "run").string() + ":"))
-      << error;
-  EXPECT_TRUE(error.ends_with("。请检查数据目录的权限。\n")) << error;
+  // The stand-in dialog tool writes to standard error after our line.
+  const std::string stderr_text = testing::internal::GetCapturedStderr();
+  const std::string error = stderr_text.substr(0, stderr_text.find('\n'));
+
+  const std::string prefix = "无法创建运行目录或实例锁:" + (data / "run").string() + ":";
+  EXPECT_TRUE(error.starts_with(prefix)) << error;
+  EXPECT_TRUE(error.ends_with("。请检查数据目录的权限。")) << error;
+  std::ifstream lines(log);
+  const std::string logged((std::istreambuf_iterator<char>(lines)), {});
+  EXPECT_NE(logged.find(error), std::string::npos) << logged;
+  const auto shown = dialogs.args_of("osascript");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_THAT(shown[0], testing::ElementsAre(testing::_, testing::_, testing::_, testing::_,
+                                             testing::_, testing::_, "--", "Halvane",
+                                             "Halvane 没能启动：无法保存运行所需的文件。"
+                                             "请检查用户文件夹的权限后重试。"));
 }
 
 }  // namespace

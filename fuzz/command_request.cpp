@@ -13,6 +13,7 @@
 #include "macos/ipc/command_server.hpp"
 #include "macos/ipc/ui_command.hpp"
 #include "macos/ipc/unix_socket.hpp"
+#include "text/utf8_lossy.hpp"
 
 namespace {
 void check(bool condition) {
@@ -20,13 +21,12 @@ void check(bool condition) {
 }
 
 void parse(std::string_view request) {
-  const std::string text = ipc::decode_lossy_utf8(request);
-  check(ipc::decode_lossy_utf8(text) == text);
-  check(text.size() <= request.size() * 3);
-  const ipc::HostCommand command = ipc::parse_host_command(text);
+  const std::string decoded = text::utf8_lossy(request);
+  check(text::is_valid_utf8(decoded));
+  const ipc::HostCommand command = ipc::parse_host_command(decoded);
   check(command.kind == ipc::HostCommand::Kind::install || command.install_path.empty());
-  check(command.install_path.size() <= text.size());
-  ipc::handle_ui_command(text);
+  check(command.install_path.size() <= decoded.size());
+  ipc::handle_ui_command(decoded);
   ipc::take_show_request();
 }
 

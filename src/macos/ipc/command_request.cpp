@@ -4,20 +4,6 @@
 
 namespace ipc {
 
-std::string decode_lossy_utf8(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  for (std::size_t pos = 0; pos < bytes.size();) {
-    const std::size_t start = pos;
-    if (text::next_char(bytes, pos) == U'\uFFFD') {
-      text.append("\xEF\xBF\xBD");
-    } else {
-      text.append(bytes.substr(start, pos - start));
-    }
-  }
-  return text;
-}
-
 std::string_view first_line(std::string_view text) {
   const auto newline = text.find('\n');
   if (newline == std::string_view::npos) return text;

@@ -11,9 +11,6 @@ inline constexpr std::size_t kMaxRequestBytes = 65536;
 inline constexpr std::string_view kReplyOk = "ok\n";
 inline constexpr std::string_view kReplyErr = "err\n";
 
-// The request bytes as UTF-8 text, each invalid sequence replaced by U+FFFD.
-std::string decode_lossy_utf8(std::string_view bytes);
-
 // The command line of a request: up to the first "\n", without a "\r" just before it.
 std::string_view first_line(std::string_view text);
 

@@ -13,11 +13,12 @@
 #include <thread>
 
 #include "macos/ipc/command_request.hpp"
-#include "macos/ipc/os_error.hpp"
 #include "macos/ipc/run_paths.hpp"
 #include "macos/ipc/ui_command.hpp"
 #include "macos/ipc/unix_socket.hpp"
+#include "platform/os_error.hpp"
 #include "sys/log.hpp"
+#include "text/utf8_lossy.hpp"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -89,7 +90,8 @@ std::expected<void, std::string> start_command_server(const fs::path& data_dir,
   ::unlink(path->c_str());
   auto listener = listen_unix(*path, kBacklog);
   if (!listener) return std::unexpected(listener.error());
-  if (::chmod(path->c_str(), 0600) != 0) return std::unexpected(os_error_text(errno));
+  if (::chmod(path->c_str(), 0600) != 0)
+    return std::unexpected(platform::OsError::from_errno(errno).text());
   auto server = std::make_shared<Server>();
   server->listener = std::move(*listener);
   server->handler = std::move(handler);
@@ -128,7 +130,7 @@ void serve_command_connection(int stream, const CommandHandler& handler) {
     send_all(stream, kReplyErr);
     return;
   }
-  handler(decode_lossy_utf8(*request));
+  handler(text::utf8_lossy(*request));
   send_all(stream, kReplyOk);
 }
 

@@ -11,8 +11,8 @@
 #include <system_error>
 #include <vector>
 
-#include "macos/ipc/os_error.hpp"
 #include "macos/ipc/run_paths.hpp"
+#include "platform/os_error.hpp"
 #include "sys/alert.hpp"
 #include "sys/log.hpp"
 
@@ -63,7 +63,7 @@ bool acquire_instance_lock(const fs::path& data_dir, std::string_view role) {
   const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
     const int error = errno;
-    fatal_start_alert(path->string() + ":" + os_error_text(error));
+    fatal_start_alert(path->string() + ":" + platform::OsError::from_errno(error).text());
     return false;
   }
   const Probe probe = try_lock(fd);
@@ -78,7 +78,7 @@ bool acquire_instance_lock(const fs::path& data_dir, std::string_view role) {
       return false;
     case Probe::failed:
       ::close(fd);
-      fatal_start_alert(path->string() + ":" + os_error_text(probe.error));
+      fatal_start_alert(path->string() + ":" + platform::OsError::from_errno(probe.error).text());
       return false;
   }
   return false;

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "macos/ipc/instance_role.hpp"
-#include "macos/ipc/os_error.hpp"
+#include "platform/os_error.hpp"
 #include "platform/user_temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -30,7 +30,8 @@ std::expected<fs::path, std::string> ensure_run_dir(const fs::path& data_dir) {
   std::error_code error;
   fs::create_directories(run, error);
   if (error) return std::unexpected(error.message());
-  if (::chmod(run.c_str(), 0700) != 0) return std::unexpected(os_error_text(errno));
+  if (::chmod(run.c_str(), 0700) != 0)
+    return std::unexpected(platform::OsError::from_errno(errno).text());
   return run;
 }
 

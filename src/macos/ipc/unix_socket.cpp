@@ -9,7 +9,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "macos/ipc/os_error.hpp"
+#include "platform/os_error.hpp"
 
 namespace ipc {
 namespace {
@@ -17,14 +17,15 @@ std::expected<sockaddr_un, std::string> unix_address(const std::filesystem::path
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   const std::string& native = path.native();
-  if (native.size() >= sizeof address.sun_path) return std::unexpected(os_error_text(ENAMETOOLONG));
+  if (native.size() >= sizeof address.sun_path)
+    return std::unexpected(platform::OsError::from_errno(ENAMETOOLONG).text());
   std::memcpy(address.sun_path, native.c_str(), native.size() + 1);
   return address;
 }
 
 std::expected<ScopedFd, std::string> stream_socket() {
   ScopedFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (fd.get() < 0) return std::unexpected(os_error_text(errno));
+  if (fd.get() < 0) return std::unexpected(platform::OsError::from_errno(errno).text());
 #ifdef __APPLE__
   const int on = 1;
   ::setsockopt(fd.get(), SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof on);
@@ -67,8 +68,9 @@ std::expected<ScopedFd, std::string> listen_unix(const std::filesystem::path& pa
       ::bind(fd->get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
   const int bind_error = errno;
   ::umask(old_mask);
-  if (bound != 0) return std::unexpected(os_error_text(bind_error));
-  if (::listen(fd->get(), backlog) != 0) return std::unexpected(os_error_text(errno));
+  if (bound != 0) return std::unexpected(platform::OsError::from_errno(bind_error).text());
+  if (::listen(fd->get(), backlog) != 0)
+    return std::unexpected(platform::OsError::from_errno(errno).text());
   return fd;
 }
 
@@ -81,7 +83,7 @@ std::expected<ScopedFd, std::string> connect_unix(const std::filesystem::path& p
   do {
     result = ::connect(fd->get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
   } while (result != 0 && errno == EINTR);
-  if (result != 0) return std::unexpected(os_error_text(errno));
+  if (result != 0) return std::unexpected(platform::OsError::from_errno(errno).text());
   return fd;
 }
 

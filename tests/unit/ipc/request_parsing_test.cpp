@@ -27,24 +27,6 @@ TEST(RoleStem, LongAndShortNamesShareFilesAndOddNamesStaySafe) {
   for (const auto& c : cases) EXPECT_EQ(ipc::role_stem(c.role), c.stem) << c.role;
 }
 
-TEST(DecodeLossyUtf8, ReplacesEachIllFormedRunAndKeepsValidText) {
-  const struct {
-    std::string bytes;
-    std::string text;
-  } cases[] = {
-      {"show", "show"},
-      {"安装 \xF0\x9F\x98\x80", "安装 \xF0\x9F\x98\x80"},
-      {"a\xFFz", "a\uFFFDz"},
-      {"\xC0\x80", "\uFFFD\uFFFD"},                      // overlong NUL
-      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},            // surrogate
-      {"\xE2\x82", "\uFFFD"},                            // cut short at the end
-      {"\xE2\x82show", "\uFFFDshow"},                    // cut short before ASCII
-      {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
-      {std::string("s\0w", 3), std::string("s\0w", 3)},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ipc::decode_lossy_utf8(c.bytes), c.text) << c.bytes;
-}
-
 TEST(ParseHostCommand, MatchesTheFirstLineExactly) {
   const struct {
     std::string_view request;

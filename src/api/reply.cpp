@@ -4,7 +4,8 @@
 #include <limits>
 #include <optional>
 
-#include "text/utf8.hpp"
+#include "text/unicode.hpp"
+#include "text/utf8_lossy.hpp"
 
 namespace api {
 namespace {
@@ -39,8 +40,8 @@ std::uint16_t status_of(std::string_view head) {
 }
 
 std::optional<std::uint64_t> parse_chunk_size(std::string_view line) {
-  if (!text::utf8::is_valid(line)) return std::nullopt;
-  line = text::utf8::trim(line.substr(0, line.find(';')));
+  if (!text::is_valid_utf8(line)) return std::nullopt;
+  line = text::trim_white_space(line.substr(0, line.find(';')));
   if (!line.empty() && line.front() == '+') line.remove_prefix(1);
   if (line.empty()) return std::nullopt;
   std::uint64_t size = 0;

@@ -3,7 +3,8 @@
 #include "api/host_services.hpp"
 #include "api/token.hpp"
 #include "sys/log.hpp"
-#include "text/utf8.hpp"
+#include "text/unicode.hpp"
+#include "text/utf8_lossy.hpp"
 
 namespace api {
 
@@ -41,15 +42,6 @@ std::string text_member(const Json& error, const char* key, std::string_view fal
   return member->get<std::string>();
 }
 
-// The body as text, each ill-formed UTF-8 sequence replaced.
-std::string lossy_text(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (std::size_t pos = 0; pos < bytes.size();)
-    text::utf8::append(out, text::utf8::next(bytes, pos));
-  return out;
-}
-
 ApiError error_reply(const RawResponse& reply, const std::optional<Json>& value) {
   std::string code;
   std::string message;
@@ -59,8 +51,8 @@ ApiError error_reply(const RawResponse& reply, const std::optional<Json>& value)
     message = text_member(error, "message", kMessageNoDetail);
   } else {
     code = "http_" + std::to_string(reply.status);
-    const auto text = lossy_text(reply.body);
-    message = text::utf8::trim(text);
+    const auto text = text::utf8_lossy(reply.body);
+    message = text::trim_white_space(text);
     if (message.empty()) message = "HTTP " + std::to_string(reply.status);
   }
   if (reply.status == kUnauthorized && code == kCodeSessionInvalid) {

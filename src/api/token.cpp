@@ -5,7 +5,8 @@
 #include <sstream>
 
 #include "datadir/guard.hpp"
-#include "text/utf8.hpp"
+#include "text/unicode.hpp"
+#include "text/utf8_lossy.hpp"
 
 namespace api {
 namespace {
@@ -25,8 +26,8 @@ std::optional<std::string> read_token_file() {
 }  // namespace
 
 std::optional<std::string> token_from_file_text(std::string_view file_text) {
-  if (!text::utf8::is_valid(file_text)) return std::nullopt;
-  const auto token = text::utf8::trim(file_text);
+  if (!text::is_valid_utf8(file_text)) return std::nullopt;
+  const auto token = text::trim_white_space(file_text);
   if (token.empty()) return std::nullopt;
   for (unsigned char c : token) {
     if (c <= 0x20 || c == 0x7f) return std::nullopt;

@@ -1,8 +1,8 @@
 #include "api/request.hpp"
 
-#include "api/host_services.hpp"
 #include "api/token.hpp"
 #include "sys/log.hpp"
+#include "text/api_error_message.hpp"
 #include "text/unicode.hpp"
 #include "text/utf8_lossy.hpp"
 
@@ -58,7 +58,7 @@ ApiError error_reply(const RawResponse& reply, const std::optional<Json>& value)
   if (reply.status == kUnauthorized && code == kCodeSessionInvalid) {
     status_refresh_wanted.store(true, std::memory_order_release);
   }
-  auto user_message = host::error_message(reply.status, code, message);
+  auto user_message = text::api_error_message(reply.status, code, message);
   return ApiError{std::move(code), std::move(user_message), reply.status};
 }
 

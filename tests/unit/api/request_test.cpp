@@ -8,6 +8,7 @@
 
 #include "api/status.hpp"
 #include "api_home.hpp"
+#include "text/api_error_message.hpp"
 
 namespace api {
 namespace {
@@ -64,7 +65,8 @@ TEST(RequestJson, ErrorReplies) {
     ASSERT_FALSE(result.has_value()) << c.reply.body;
     EXPECT_EQ(result.error().code, c.code) << c.reply.body;
     EXPECT_EQ(result.error().status, c.reply.status) << c.reply.body;
-    EXPECT_EQ(result.error().message, c.message) << c.reply.body;
+    EXPECT_EQ(result.error().message, text::api_error_message(c.reply.status, c.code, c.message))
+        << c.reply.body;
     EXPECT_EQ(core.sent.size(), 1u);
   }
 }

@@ -15,6 +15,7 @@
 #include "api_home.hpp"
 #include "scripted_peer.hpp"
 #include "support/private_network.hpp"
+#include "text/api_error_message.hpp"
 
 namespace api {
 namespace {
@@ -108,13 +109,17 @@ TEST_F(Transport, FailuresOfThePeer) {
   cases.push_back({"error reply with a code",
                    ScriptedPeer::reply("HTTP/1.1 404 Not Found\r\n\r\n"
                                        "{\"error\":{\"code\":\"not_found\",\"message\":\"没有\"}}"),
-                   ApiError{"not_found", "没有", 404}});
-  cases.push_back({"error reply without a text code",
-                   ScriptedPeer::reply("HTTP/1.1 400 Bad\r\n\r\n{\"error\":{\"code\":null}}"),
-                   ApiError{"error", "操作没有成功，请稍后再试。", 400}});
-  cases.push_back({"error reply that is not JSON",
-                   ScriptedPeer::reply("HTTP/1.1 502 Bad Gateway\r\n\r\n<html>Bad Gateway</html>"),
-                   ApiError{"http_502", "<html>Bad Gateway</html>", 502}});
+                   ApiError{"not_found", text::api_error_message(404, "not_found", "没有"), 404}});
+  cases.push_back(
+      {"error reply without a text code",
+       ScriptedPeer::reply("HTTP/1.1 400 Bad\r\n\r\n{\"error\":{\"code\":null}}"),
+       ApiError{"error", text::api_error_message(400, "error", "操作没有成功，请稍后再试。"),
+                400}});
+  cases.push_back(
+      {"error reply that is not JSON",
+       ScriptedPeer::reply("HTTP/1.1 502 Bad Gateway\r\n\r\n<html>Bad Gateway</html>"),
+       ApiError{"http_502", text::api_error_message(502, "http_502", "<html>Bad Gateway</html>"),
+                502}});
   for (auto& c : cases) {
     std::filesystem::remove(home_.log_path());
     ScriptedPeer peer(std::move(c.answer));

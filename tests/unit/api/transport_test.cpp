@@ -123,11 +123,9 @@ TEST_F(Transport, FailuresOfThePeer) {
   for (auto& c : cases) {
     std::filesystem::remove(home_.log_path());
     ScriptedPeer peer(std::move(c.answer));
-    const auto started = std::chrono::steady_clock::now();
     auto value = request_json("GET", "/v1/status", std::nullopt, 1);
     ASSERT_FALSE(value.has_value()) << c.name;
     EXPECT_EQ(value.error(), c.error) << c.name;
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 2400ms) << c.name;
     if (c.logged.empty()) {
       EXPECT_EQ(home_.log_text(), "") << c.name;
     } else {

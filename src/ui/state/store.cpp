@@ -1,0 +1,171 @@
+#include "ui/state/store.hpp"
+
+#include <array>
+#include <utility>
+
+#include "product.hpp"
+#include "text/unicode.hpp"
+#include "text/version.hpp"
+#include "ui/runtime.hpp"
+
+namespace halvane::ui::state {
+namespace {
+
+// The notes saved before an update are shown only by the version they were written for.
+std::optional<std::string> notes_for(
+    const std::optional<std::pair<std::string, std::string>>& pending, std::string_view version) {
+  if (!pending || pending->first != version) return std::nullopt;
+  if (text::trim_white_space(pending->second).empty()) return std::nullopt;
+  return pending->second;
+}
+
+}  // namespace
+
+Store::Store(PrefsFile prefs_file, QObject* parent)
+    : QObject(parent), prefs_file_(std::move(prefs_file)) {
+  const std::string running(product::kVersion);
+  state_.prefs = prefs_file_.load();
+  const std::string previous = std::exchange(state_.prefs.last_version, running);
+  const auto notes = std::exchange(state_.prefs.pending_notes, std::nullopt);
+  if (previous != running || notes) save_prefs();
+  if (!previous.empty() && text::parse_version(previous, running)) {
+    state_.just_updated = JustUpdated{running, notes_for(notes, running)};
+  }
+  state_.now_ms = Runtime::current().clock().wall_ms();
+}
+
+Store::~Store() = default;
+
+void Store::open_settings(SettingsTab tab) {
+  state_.page = PageKind::Settings;
+  state_.settings_tab = tab;
+  emit changed();
+}
+
+void Store::navigate(PageKind page, std::uint8_t tab) {
+  const auto& status = state_.status;
+  if (!status || !status->logged_in || !status->device_registered) return;
+  state_.page = page;
+  if (tab != kKeepSettingsTab) state_.settings_tab = static_cast<SettingsTab>(tab);
+  emit changed();
+}
+
+void Store::open_job(std::string job_id) {
+  state_.open_job = std::move(job_id);
+  state_.activity_tab = 1;
+  state_.page = PageKind::Activity;
+  emit changed();
+}
+
+void Store::count_escape() {
+  ++state_.escape_count;
+  emit changed();
+}
+
+void Store::show_update_dialog() {
+  state_.update_modal_open = true;
+  emit changed();
+}
+
+void Store::hide_update_bar() {
+  state_.update_bar_hidden = true;
+  emit changed();
+}
+
+void Store::dismiss_just_updated() {
+  state_.just_updated.reset();
+  emit changed();
+}
+
+void Store::dismiss_address_notice() {
+  state_.address_notice_dismissed = true;
+  emit changed();
+}
+
+void Store::dismiss_announcement(const std::string& text) {
+  state_.prefs.announcement_dismissed = text;
+  save_prefs();
+  emit changed();
+}
+
+void Store::open_modal(QWidget* view) {
+  if (QWidget* earlier = state_.modal.data(); earlier && earlier != view) earlier->deleteLater();
+  state_.modal = view;
+  state_.modal_busy = false;
+  emit changed();
+}
+
+void Store::close_modal() {
+  if (QWidget* view = state_.modal.data()) view->deleteLater();
+  state_.modal = nullptr;
+  state_.modal_busy = false;
+  emit changed();
+}
+
+void Store::set_modal_busy(bool busy) {
+  state_.modal_busy = busy;
+  emit changed();
+}
+
+void Store::set_theme(int index) {
+  static constexpr std::array<const char*, 3> kThemes = {"system", "light", "dark"};
+  if (index < 0 || index >= int(kThemes.size())) return;
+  state_.prefs.theme = kThemes[index];
+  save_prefs();
+  emit changed();
+}
+
+void Store::toggle_sidebar() {
+  state_.prefs.sidebar_collapsed = !state_.prefs.sidebar_collapsed;
+  save_prefs();
+  emit changed();
+}
+
+void Store::postpone_update() {
+  if (std::holds_alternative<download::Downloading>(state_.download) ||
+      std::holds_alternative<download::Installing>(state_.download)) {
+    return;
+  }
+  state_.update_modal_open = false;
+  state_.download = download::Idle{};
+  emit changed();
+}
+
+void Store::push_toast(QString text, ToastKind kind) {
+  const std::uint64_t id = ++state_.toast_seq;
+  if (state_.toasts.size() >= kMaxToasts) state_.toasts.pop_front();
+  state_.toasts.push_back(Toast{std::move(text), id, kind});
+  emit changed();
+  Runtime::current().scheduler().after(toast_lifetime(kind), this,
+                                       [this, id] { remove_toast(id); });
+}
+
+void Store::remove_toast(std::uint64_t id) {
+  std::erase_if(state_.toasts, [id](const Toast& t) { return t.id == id; });
+  // Also when newer toasts pushed it out already: views re-render on the timer either way.
+  emit changed();
+}
+
+ConfirmAnswer Store::confirm(QString title, QString body, QString label, bool danger) {
+  if (state_.confirm) state_.confirm->reply.send(false);
+  state_.confirm.emplace(
+      ConfirmPrompt{std::move(title), std::move(body), std::move(label), danger, {}});
+  emit changed();
+  return state_.confirm->reply.answer_end();
+}
+
+void Store::answer_confirm_yes() { answer_confirm(true); }
+
+void Store::answer_confirm_no() { answer_confirm(false); }
+
+void Store::answer_confirm(bool yes) {
+  if (!state_.confirm) return;
+  ConfirmPrompt prompt = std::move(*state_.confirm);
+  state_.confirm.reset();
+  prompt.reply.send(yes);
+  emit changed();
+}
+
+void Store::save_prefs() { prefs_file_.save(state_.prefs); }
+
+}  // namespace halvane::ui::state

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "api/status.hpp"
+#include "ui/state/confirm_answer.hpp"
+#include "ui/state/confirm_prompt.hpp"
+#include "ui/state/download_state.hpp"
+#include "ui/state/navigation.hpp"
+#include "ui/state/prefs.hpp"
+#include "ui/state/prefs_file.hpp"
+#include "ui/state/toast.hpp"
+
+namespace halvane::ui::state {
+
+// This run is the first of a newer version; the shell shows a notice with the notes.
+struct JustUpdated {
+  std::string version;
+  std::optional<std::string> notes;
+};
+
+// What the window shows, read by views while they render. Only the Store writes it.
+struct StoreState {
+  // The last status reply; none until the first one arrives.
+  std::optional<api::Status> status;
+  bool status_in_flight = false;
+  bool status_failed = false;
+  // A status request has succeeded since start.
+  bool status_seen = false;
+  std::optional<std::uint64_t> last_notice_seq;
+  bool address_notice_dismissed = false;
+
+  DownloadState download = download::Idle{};
+  bool update_modal_open = false;
+  bool update_bar_hidden = false;
+  bool update_current = false;
+  std::optional<JustUpdated> just_updated;
+
+  Prefs prefs;
+  // Oldest first, at most four.
+  std::deque<Toast> toasts;
+  std::uint64_t toast_seq = 0;
+  std::optional<ConfirmPrompt> confirm;
+
+  PageKind page = PageKind::Home;
+  SettingsTab settings_tab = SettingsTab::Account;
+  // 0 call records, 1 background jobs.
+  std::uint8_t activity_tab = 0;
+  std::optional<std::string> open_job;
+  // A dialog above the page; the shell places it in its overlay.
+  QPointer<QWidget> modal;
+  // The dialog waits for a request and must not be closed by Escape.
+  bool modal_busy = false;
+  // Escape with nothing for the shell to close; views close their own popups when it changes.
+  std::uint64_t escape_count = 0;
+
+  std::uint64_t tick_count = 0;
+  std::int64_t now_ms = 0;
+};
+
+// The UI process's one state entity. Every operation that changes what views show ends with
+// one `changed()`, after all its field changes. UI thread only.
+class Store final : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr std::size_t kMaxToasts = 4;
+
+  // Reads the preferences and does the version bookkeeping.
+  explicit Store(PrefsFile prefs_file, QObject* parent = nullptr);
+  ~Store() override;
+
+  const StoreState& state() const { return state_; }
+
+  // Navigation.
+  void open_settings(SettingsTab tab);
+  // Only while signed in and registered; `tab` kKeepSettingsTab keeps the current tab.
+  void navigate(PageKind page, std::uint8_t tab);
+  void open_job(std::string job_id);
+  void count_escape();
+
+  // Banners and dialogs.
+  void show_update_dialog();
+  void hide_update_bar();
+  void dismiss_just_updated();
+  void dismiss_address_notice();
+  void dismiss_announcement(const std::string& text);
+  // The Store owns the dialog until the shell takes it into its overlay.
+  void open_modal(QWidget* view);
+  void close_modal();
+  void set_modal_busy(bool busy);
+
+  // Preferences. 0 system, 1 light, 2 dark.
+  void set_theme(int index);
+  void toggle_sidebar();
+  void postpone_update();
+
+  // Feedback.
+  void push_toast(QString text, ToastKind kind);
+  // A pending prompt is answered "no" and replaced.
+  ConfirmAnswer confirm(QString title, QString body, QString label, bool danger);
+  void answer_confirm_yes();
+  void answer_confirm_no();
+
+ signals:
+  void changed();
+  void statusApplied();
+
+ private:
+  void save_prefs();
+  void remove_toast(std::uint64_t id);
+  void answer_confirm(bool yes);
+
+  StoreState state_;
+  PrefsFile prefs_file_;
+};
+
+}  // namespace halvane::ui::state

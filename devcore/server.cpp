@@ -1,0 +1,98 @@
+#include "server.hpp"
+
+#include <httplib.h>
+
+#include <fstream>
+
+namespace devcore {
+namespace {
+
+constexpr int kPort = 7616;
+constexpr int kWorkers = 32;
+
+bool bearer_matches(const httplib::Request& request, const std::string& token) {
+  const auto header = request.get_header_value("Authorization");
+  const std::string expected = "Bearer " + token;
+  if (header.size() != expected.size()) return false;
+  unsigned char differ = 0;
+  for (std::size_t i = 0; i < header.size(); ++i) differ |= header[i] ^ expected[i];
+  return differ == 0;
+}
+
+void send(httplib::Response& response, const Reply& reply) {
+  response.status = reply.status;
+  auto text = reply.body.dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (!reply.chunked) {
+    response.set_content(std::move(text), "application/json");
+    return;
+  }
+  // Two chunks, so a client has to join them.
+  response.set_chunked_content_provider(
+      "application/json", [text = std::move(text)](std::size_t, httplib::DataSink& sink) {
+        const auto half = text.size() / 2;
+        sink.write(text.data(), half);
+        sink.write(text.data() + half, text.size() - half);
+        sink.done();
+        return true;
+      });
+}
+
+Call call_of(const httplib::Request& request) {
+  Call call{request.method, request.path, {}, {}, std::nullopt};
+  for (std::size_t i = 1; i < request.matches.size(); ++i)
+    call.params.push_back(request.matches[i]);
+  for (const auto& [key, value] : request.params) call.query.emplace(key, value);
+  return call;
+}
+
+}  // namespace
+
+struct Server::Impl {
+  httplib::Server http;
+};
+
+Server::Server(const Routes& routes, std::string token) : impl_(std::make_unique<Impl>()) {
+  auto& http = impl_->http;
+  http.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+  http.set_keep_alive_max_count(1);
+  http.set_pre_routing_handler(
+      [token](const httplib::Request& request, httplib::Response& response) {
+        if (bearer_matches(request, token)) return httplib::Server::HandlerResponse::Unhandled;
+        send(response, Reply::error(401, "local_token_invalid", "本机访问凭据已失效"));
+        return httplib::Server::HandlerResponse::Handled;
+      });
+  http.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+    if (response.body.empty() && response.status == 404) {
+      send(response, Reply::error(404, "not_found", "没有这个接口"));
+    }
+  });
+  for (const auto& route : routes.routes()) {
+    auto handler = [h = route.handler](const httplib::Request& request,
+                                       httplib::Response& response) {
+      auto call = call_of(request);
+      if (!request.body.empty()) {
+        auto body = Json::parse(request.body, nullptr, false);
+        if (body.is_discarded()) {
+          send(response, Reply::invalid_request("请求内容不是有效的 JSON"));
+          return;
+        }
+        call.body = std::move(body);
+      }
+      send(response, h(call));
+    };
+    if (route.method == "GET") http.Get(route.pattern, handler);
+    if (route.method == "POST") http.Post(route.pattern, handler);
+    if (route.method == "PUT") http.Put(route.pattern, handler);
+    if (route.method == "DELETE") http.Delete(route.pattern, handler);
+  }
+}
+
+Server::~Server() = default;
+
+bool Server::bind() { return impl_->http.bind_to_port("127.0.0.1", kPort); }
+
+void Server::serve() { impl_->http.listen_after_bind(); }
+
+void Server::stop() { impl_->http.stop(); }
+
+}  // namespace devcore

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "api/request.hpp"
+#include "api/status.hpp"
+#include "api/token.hpp"
+#include "datadir/guard.hpp"
+#include "support/dev_core.hpp"
+#include "support/fixture_home.hpp"
+#include "support/private_network.hpp"
+
+namespace {
+
+using test_support::DevCore;
+
+// The client's data home is the core's data folder, as when the host starts the core.
+class DevCoreClient : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(test_support::enter_private_network());
+    ::setenv("OSTREL_HOME", home_.path().c_str(), 1);
+    data_dir_ = datadir::force_data_home().value().data_dir;
+    api::forget_local_api_token();
+  }
+
+  void write_token(const std::string& token) {
+    std::ofstream(data_dir_ / "local_api_token", std::ios::trunc) << token << '\n';
+  }
+
+  test_support::FixtureHome home_;
+  std::filesystem::path data_dir_;
+};
+
+TEST_F(DevCoreClient, StatusOfARunningCore) {
+  DevCore core(data_dir_);
+  ASSERT_TRUE(core.ready());
+  EXPECT_EQ(std::filesystem::status(data_dir_ / "local_api_token").permissions() &
+                std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_TRUE(std::filesystem::exists(data_dir_ / "run" / "engine-pids.json"));
+
+  auto status = api::get_status();
+  ASSERT_TRUE(status.has_value()) << status.error().code;
+  EXPECT_EQ(status->runtime, "ready");
+  EXPECT_FALSE(status->logged_in);
+  EXPECT_EQ(status->bind.state, "not_bound");
+  EXPECT_TRUE(api::ack_notice("address_changed").has_value());
+
+  EXPECT_TRUE(core.stop().success());
+  EXPECT_FALSE(std::filesystem::exists(data_dir_ / "run" / "engine-pids.json"));
+}
+
+TEST_F(DevCoreClient, WrongTokenOnDiskIsReadAgainUntilItIsRight) {
+  DevCore core(data_dir_);
+  ASSERT_TRUE(core.ready());
+  const auto right = core.token();
+  write_token("not-the-token");
+
+  auto refused = api::get_status();
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().code, "local_token_invalid");
+  EXPECT_EQ(refused.error().status, 401);
+
+  write_token(right);
+  EXPECT_TRUE(api::get_status().has_value());
+}
+
+TEST_F(DevCoreClient, CoreDownIsUnavailable) {
+  {
+    DevCore core(data_dir_);
+    ASSERT_TRUE(core.ready());
+  }
+  auto status = api::get_status();
+  ASSERT_FALSE(status.has_value());
+  EXPECT_EQ(status.error(),
+            api::ApiError::make("core_unavailable", "连不上 Halvane 后台服务，请稍后重试。"));
+}
+
+TEST_F(DevCoreClient, StartUpFailures) {
+  const auto file = home_.path() / "a-file";
+  std::ofstream(file) << "x";
+  EXPECT_EQ(test_support::run_dev_core({"--data-dir", file.string()}).code, 78);
+  EXPECT_EQ(test_support::run_dev_core({"--data-dir", data_dir_.string(), "--exit-with", "9"}).code,
+            9);
+  EXPECT_EQ(test_support::run_dev_core(
+                {"--data-dir", data_dir_.string(), "--require-datadir-protocol", "2"})
+                .code,
+            2);
+}
+
+TEST_F(DevCoreClient, StateSurvivesARestart) {
+  {
+    DevCore core(data_dir_);
+    ASSERT_TRUE(core.ready());
+  }
+  {
+    std::ofstream(data_dir_ / "devcore-state.json")
+        << R"({"status":{"tunnel":"paused","notice":{"seq":3,"kind":"address_changed","text":"t","at":1}}})";
+    DevCore core(data_dir_);
+    ASSERT_TRUE(core.ready());
+    api::forget_local_api_token();
+    auto status = api::get_status();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->tunnel, "paused");
+    ASSERT_TRUE(status->notice.has_value());
+    ASSERT_TRUE(api::ack_notice("address_changed").has_value());
+  }
+  DevCore core(data_dir_);
+  ASSERT_TRUE(core.ready());
+  api::forget_local_api_token();
+  auto status = api::get_status();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(status->tunnel, "paused");
+  EXPECT_FALSE(status->notice.has_value());
+}
+
+}  // namespace

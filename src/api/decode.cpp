@@ -83,12 +83,11 @@ Decoded<void> read(const Json& value, std::uint64_t& out, std::string_view kind_
     return {};
   }
   if (value.is_number_integer()) {
-    // The parser may keep "-0" as a signed zero; it is still 0.
-    if (value.get<std::int64_t>() == 0) {
-      out = 0;
-      return {};
-    }
-    return std::unexpected(invalid_value(value, expected));
+    // Values built in code (and "-0") may be signed without being negative.
+    const auto signed_value = value.get<std::int64_t>();
+    if (signed_value < 0) return std::unexpected(invalid_value(value, expected));
+    out = static_cast<std::uint64_t>(signed_value);
+    return {};
   }
   return std::unexpected(invalid_type(value, expected));
 }

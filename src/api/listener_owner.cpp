@@ -1,81 +1,87 @@
 #include "api/listener_owner.hpp"
 
+#include <arpa/inet.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
-#include <charconv>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
+#include <array>
+#include <cstring>
 
 namespace api {
 namespace {
 
-constexpr std::string_view kListenState = "0A";
+constexpr unsigned kListenState = 10;  // TCP_LISTEN
 
-// Addresses as the kernel prints them (32-bit words in host order): 127.0.0.1 and 0.0.0.0,
-// and their IPv6 forms that also accept IPv4 connections.
-bool reaches_loopback(std::string_view address) {
-  return address == "0100007F" || address == "00000000" ||
-         address == "00000000000000000000000000000000" ||
-         address == "0000000000000000FFFF00000100007F";
-}
-
-std::vector<std::string_view> words(std::string_view line) {
-  std::vector<std::string_view> out;
-  std::size_t pos = 0;
-  while (pos < line.size()) {
-    while (pos < line.size() && line[pos] == ' ') ++pos;
-    const auto start = pos;
-    while (pos < line.size() && line[pos] != ' ') ++pos;
-    if (pos > start) out.push_back(line.substr(start, pos - start));
+class NetlinkSocket {
+ public:
+  NetlinkSocket() : fd_(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG)) {}
+  ~NetlinkSocket() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  return out;
-}
+  NetlinkSocket(const NetlinkSocket&) = delete;
+  NetlinkSocket& operator=(const NetlinkSocket&) = delete;
+  int fd() const { return fd_; }
 
-std::optional<uid_t> owner_in_line(std::string_view line, std::uint16_t port) {
-  // sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid ...
-  const auto w = words(line);
-  if (w.size() < 8 || w[3] != kListenState) return std::nullopt;
-  const auto colon = w[1].rfind(':');
-  if (colon == std::string_view::npos || !reaches_loopback(w[1].substr(0, colon))) {
-    return std::nullopt;
+ private:
+  int fd_;
+};
+
+bool reaches_loopback(const inet_diag_msg& socket) {
+  const auto* words = socket.id.idiag_src;
+  if (socket.idiag_family == AF_INET) {
+    return words[0] == htonl(INADDR_LOOPBACK) || words[0] == htonl(INADDR_ANY);
   }
-  const auto port_text = w[1].substr(colon + 1);
-  unsigned listen_port = 0;
-  std::from_chars(port_text.data(), port_text.data() + port_text.size(), listen_port, 16);
-  if (listen_port != port) return std::nullopt;
-  uid_t uid = 0;
-  const auto [end, error] = std::from_chars(w[7].data(), w[7].data() + w[7].size(), uid);
-  if (error != std::errc()) return std::nullopt;
-  return uid;
+  const bool unspecified = (words[0] | words[1] | words[2] | words[3]) == 0;
+  const bool mapped_loopback = words[0] == 0 && words[1] == 0 && words[2] == htonl(0xffff) &&
+                               words[3] == htonl(INADDR_LOOPBACK);
+  return unspecified || mapped_loopback;
 }
 
-std::string read_all(const char* path) {
-  std::ifstream file(path);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+// Walks the kernel's answer for one address family; none when every listener is ours.
+std::optional<uid_t> foreign_listener(int family, std::uint16_t port, uid_t self) {
+  NetlinkSocket netlink;
+  if (netlink.fd() < 0) return std::nullopt;
+  struct {
+    nlmsghdr header;
+    inet_diag_req_v2 request;
+  } query{};
+  query.header.nlmsg_len = sizeof query;
+  query.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  query.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+  query.request.sdiag_family = static_cast<std::uint8_t>(family);
+  query.request.sdiag_protocol = IPPROTO_TCP;
+  query.request.idiag_states = 1u << kListenState;
+  if (::send(netlink.fd(), &query, sizeof query, 0) < 0) return std::nullopt;
+
+  alignas(nlmsghdr) std::array<char, 16384> buffer;
+  for (;;) {
+    const auto got = ::recv(netlink.fd(), buffer.data(), buffer.size(), 0);
+    if (got <= 0) return std::nullopt;
+    auto length = static_cast<unsigned>(got);
+    for (auto* message = reinterpret_cast<nlmsghdr*>(buffer.data()); NLMSG_OK(message, length);
+         message = NLMSG_NEXT(message, length)) {
+      if (message->nlmsg_type == NLMSG_DONE || message->nlmsg_type == NLMSG_ERROR) {
+        return std::nullopt;
+      }
+      const auto* socket = static_cast<const inet_diag_msg*>(NLMSG_DATA(message));
+      if (ntohs(socket->id.idiag_sport) == port && reaches_loopback(*socket) &&
+          socket->idiag_uid != self) {
+        return socket->idiag_uid;
+      }
+    }
+  }
 }
 
 }  // namespace
 
-std::optional<uid_t> foreign_listener_in_table(std::string_view table, std::uint16_t port,
-                                               uid_t self) {
-  std::size_t pos = 0;
-  while (pos < table.size()) {
-    auto end = table.find('\n', pos);
-    if (end == std::string_view::npos) end = table.size();
-    const auto owner = owner_in_line(table.substr(pos, end - pos), port);
-    if (owner && *owner != self) return owner;
-    pos = end + 1;
-  }
-  return std::nullopt;
-}
-
 std::optional<uid_t> foreign_loopback_listener(std::uint16_t port) {
-  for (const char* path : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-    if (auto owner = foreign_listener_in_table(read_all(path), port, geteuid())) return owner;
+  for (int family : {AF_INET, AF_INET6}) {
+    if (auto owner = foreign_listener(family, port, ::geteuid())) return owner;
   }
   return std::nullopt;
 }

@@ -4,17 +4,12 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 namespace api {
 
-// The owner of a socket listening on the loopback port (or on every address) when it is not
-// this process's user, as the kernel lists it in /proc/net/tcp and /proc/net/tcp6. Secrets go
-// only to a listener of our own.
+// The owner of a TCP socket listening on the loopback port (or on every address) when it is
+// not this process's user. Secrets go only to a listener of our own. Asks the kernel's socket
+// diagnostics for listening sockets only, which stays cheap however many connections exist.
 std::optional<uid_t> foreign_loopback_listener(std::uint16_t port);
-
-// The same over the text of one such table.
-std::optional<uid_t> foreign_listener_in_table(std::string_view table, std::uint16_t port,
-                                               uid_t self);
 
 }  // namespace api

@@ -156,6 +156,10 @@ TEST(Decode, NumbersWithinRange) {
   EXPECT_EQ(numbers->n, 0u);
   EXPECT_EQ(numbers->f, 3.0);
   EXPECT_EQ(numbers->extra->dump(), R"({"b":1,"a":2})");
+  // Values built in code are signed even when they are not negative.
+  auto built = decode<Numbers>(Json{{"u", 5}, {"n", 0}});
+  ASSERT_TRUE(built.has_value());
+  EXPECT_EQ(built->u, 5u);
   EXPECT_EQ(failure<Numbers>(R"({"u":18446744073709551616})"),
             "invalid type: floating point, expected u64");
 }

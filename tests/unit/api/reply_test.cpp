@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "api/listener_owner.hpp"
 #include "api/token.hpp"
 
 namespace api {
@@ -72,21 +71,6 @@ TEST(TokenText, TrimmedAndRefusedWhenItCouldSplitTheHead) {
   for (const char* text : {"", " \n\t", "abc 123", "abc\r\nX-Evil: 1", "ab\x01", "\xff\xfe"}) {
     EXPECT_FALSE(token_from_file_text(text).has_value()) << text;
   }
-}
-
-TEST(ListenerOwner, OnlyListenersThatReachLoopbackCount) {
-  const std::string table =
-      "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout\n"
-      "   0: 0100007F:1DC0 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000 0 1\n"
-      "   1: 0100007F:1DC0 0100007F:9C40 01 00000000:00000000 00:00000000 00000000  2000 0 2\n"
-      "   2: 0A00000F:1DC0 00000000:0000 0A 00000000:00000000 00:00000000 00000000  3000 0 3\n";
-  EXPECT_FALSE(foreign_listener_in_table(table, 7616, 1000).has_value());
-  EXPECT_EQ(foreign_listener_in_table(table, 7616, 0), 1000u);
-  EXPECT_FALSE(foreign_listener_in_table(table, 7617, 0).has_value());
-  const std::string any_v6 =
-      "   0: 00000000000000000000000000000000:1DC0 00000000000000000000000000000000:0000 0A "
-      "00000000:00000000 00:00000000 00000000    65534 0 9\n";
-  EXPECT_EQ(foreign_listener_in_table(any_v6, 7616, 0), 65534u);
 }
 
 }  // namespace

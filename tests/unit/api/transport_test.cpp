@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "api/request.hpp"
+#include "api/status.hpp"
 #include "api/token.hpp"
 #include "api_home.hpp"
 #include "scripted_peer.hpp"
@@ -189,6 +190,35 @@ TEST_F(Transport, NobodyListening) {
   auto value = send_request("GET", "/v1/status", std::nullopt, 5);
   EXPECT_EQ(value.error(),
             ApiError::make("core_unavailable", "连不上 Halvane 后台服务，请稍后重试。"));
+}
+
+TEST_F(Transport, PasswordsNeverReachTheLog) {
+  const std::string secret = "pw-7f3a9c-secret";
+  const Json body{{"email", "a@example.com"}, {"password", secret}};
+  const auto echo = [](std::string head, std::string tail = "") -> ScriptedPeer::Answer {
+    return [head = std::move(head), tail = std::move(tail)](int fd, const std::string& request) {
+      api_test::write_all(fd, head + request.substr(request.find("\r\n\r\n") + 4) + tail);
+    };
+  };
+  struct Case {
+    const char* name;
+    ScriptedPeer::Answer answer;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"read time-out", ScriptedPeer::reply_then_stall(kOkHead + "\r\n{}", 2500ms)});
+  cases.push_back({"body echoed into a record", echo(kOkHead + "\r\n{\"runtime\":", "}")});
+  cases.push_back({"body echoed into an error", echo("HTTP/1.1 400 Bad\r\n\r\n")});
+  cases.push_back({"body echoed as text", echo("HTTP/1.1 500 Oops\r\n\r\nfailed: ")});
+  for (auto& c : cases) {
+    ScriptedPeer peer(std::move(c.answer));
+    auto status = request_record<Status>("POST", "/v1/auth/login", body, 1);
+    EXPECT_FALSE(status.has_value()) << c.name;
+    EXPECT_EQ(status.error().message.find(secret), std::string::npos) << c.name;
+  }
+  const auto log = home_.log_text();
+  EXPECT_NE(log.find("本机 API 读取失败："), std::string::npos);
+  EXPECT_NE(log.find("本机 API 解析响应失败："), std::string::npos);
+  EXPECT_EQ(log.find(secret), std::string::npos) << log;
 }
 
 // A process of another user listening on the core's port could be anything; it gets no token.

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <string_view>
+#include "datadir/path_components.hpp"
 
 namespace datadir {
 namespace {
@@ -22,17 +22,11 @@ bool has_parent(const std::filesystem::path& path) {
 }  // namespace
 
 std::expected<Anchor, DataDirError> split_anchor(const std::filesystem::path& path) {
-  const std::string& bytes = path.native();
-  if (bytes.empty() || bytes.front() != '/') return fail(Kind::UntrustedPath, Stage::S1);
+  if (!path.native().starts_with('/')) return fail(Kind::UntrustedPath, Stage::S1);
   Anchor anchor{"/", {}};
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    const std::size_t end = std::min(bytes.find('/', at), bytes.size());
-    const std::string_view name(bytes.data() + at, end - at);
-    at = end + 1;
-    if (name.empty() || name == ".") continue;
-    if (name == "..") return fail(Kind::UntrustedPath, Stage::S1);
-    anchor.names.emplace_back(name);
+  for (auto& component : path_components(path)) {
+    if (component.parent) return fail(Kind::UntrustedPath, Stage::S1);
+    anchor.names.push_back(std::move(component.name));
   }
   return anchor;
 }

@@ -26,6 +26,12 @@ std::filesystem::path make_data_home() {
   std::filesystem::create_directory(created_root);
   ::chmod(created_root.c_str(), 0700);
   std::atexit(remove_created_root);
+  // Every folder of an explicit data home must exist and pass the folder checks, and the
+  // coordination folder goes beside the default folders of HOME: both stay in the private root.
+  std::filesystem::create_directory(created_root / "home");
+  ::chmod((created_root / "home").c_str(), 0700);
+  ::setenv("HOME", created_root.c_str(), 1);
+  ::unsetenv("XDG_DATA_HOME");
   ::setenv("OSTREL_HOME", (created_root / "home").c_str(), 1);
   return datadir::force_data_home().value().data_dir;
 }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -58,6 +59,40 @@ int run_as_nobody(const std::function<int()>& body) {
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
+
+ChildOutcome run_in_child(const std::function<int()>& body) {
+  int err[2];
+  if (::pipe(err) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(err[0]);
+    ::dup2(err[1], STDERR_FILENO);
+    ::_exit(body());
+  }
+  ::close(err[1]);
+  ChildOutcome outcome;
+  char buffer[512];
+  ssize_t n;
+  while ((n = ::read(err[0], buffer, sizeof buffer)) > 0) outcome.stderr_text.append(buffer, n);
+  ::close(err[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return outcome;
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  value ? ::setenv(name, value, 1) : ::unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+ScopedCwd::ScopedCwd(const std::filesystem::path& path) : old_(std::filesystem::current_path()) {
+  std::filesystem::current_path(path);
+}
+
+ScopedCwd::~ScopedCwd() { std::filesystem::current_path(old_); }
 
 LockHolder::LockHolder(const std::filesystem::path& path) {
   int ready[2];

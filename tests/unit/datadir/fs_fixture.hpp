@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "datadir/data_dir_request.hpp"
@@ -24,6 +25,38 @@ Deadline seconds_from_now(double seconds);
 // Runs `body` in a forked child that has dropped to uid/gid 65534 with no supplementary groups
 // (what `setpriv --reuid=65534 --regid=65534 --clear-groups` does) and returns its exit status.
 int run_as_nobody(const std::function<int()>& body);
+
+// The exit status and standard error of `body` run in a forked child.
+struct ChildOutcome {
+  int status = -1;
+  std::string stderr_text;
+};
+ChildOutcome run_in_child(const std::function<int()>& body);
+
+// Sets (or, with nullptr, unsets) an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Changes the current folder for the life of the object.
+class ScopedCwd {
+ public:
+  explicit ScopedCwd(const std::filesystem::path& path);
+  ~ScopedCwd();
+  ScopedCwd(const ScopedCwd&) = delete;
+  ScopedCwd& operator=(const ScopedCwd&) = delete;
+
+ private:
+  std::filesystem::path old_;
+};
 
 // A child process that holds an exclusive flock on `path` until `release` is called or the
 // holder goes.

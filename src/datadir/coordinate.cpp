@@ -76,6 +76,8 @@ std::expected<fs::path, DataDirError> coordinate_default(const DataDirRequest& r
 
 std::expected<fs::path, DataDirError> coordinate_data_dir(const DataDirRequest& request,
                                                           DataDirFs& fs) {
+  // Without default folders (or with a layer that coordinates elsewhere) there is nothing to
+  // serialise on: the choice is made without touching the file system.
   if (fs.bypass_coordination() || !request.layout) return explicit_data_dir(request);
   if (explicit_home_value(request)) return coordinate_explicit_path(request, fs);
   return coordinate_default(request, fs, *request.layout);

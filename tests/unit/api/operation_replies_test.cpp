@@ -1,0 +1,232 @@
+// How the operations of activity, permissions, remote access, projects, skills and memory read
+// their replies: what decodes, what is `decode`, and what the untyped ones accept.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "api/activity.hpp"
+#include "api/memory.hpp"
+#include "api/permissions.hpp"
+#include "api/projects.hpp"
+#include "api/remote_access.hpp"
+#include "api/skills.hpp"
+#include "api_home.hpp"
+#include "recording_core.hpp"
+
+namespace api {
+namespace {
+
+using api_test::RecordingCore;
+
+const ApiError kDecode = ApiError::make("decode", "后台服务返回的内容无法识别，请稍后重试。");
+
+TEST(PermissionReplies, GettersFallBackSettersMustBeConfirmed) {
+  api_test::ApiHome home;
+  struct Case {
+    const char* reply;
+    bool policy;                                  // get_policy
+    std::optional<bool> confirmed_policy;         // set_policy(false); none: decode
+    std::int64_t level;                           // get_computer_level
+    std::optional<std::int64_t> confirmed_level;  // set_computer_level(3); none: decode
+  };
+  const Case cases[] = {
+      {"{}", true, std::nullopt, 0, std::nullopt},
+      {"", true, std::nullopt, 0, std::nullopt},
+      {R"([false,2])", true, std::nullopt, 0, std::nullopt},
+      {R"({"allow_commands":false,"level":2})", false, false, 2, 2},
+      {R"({"allow_commands":true,"level":1})", true, true, 1, 1},
+      {R"({"allow_commands":"false","level":"2"})", true, std::nullopt, 0, std::nullopt},
+      {R"({"allow_commands":null,"level":null})", true, std::nullopt, 0, std::nullopt},
+      {R"({"level":-1})", true, std::nullopt, -1, -1},
+      {R"({"level":2.5})", true, std::nullopt, 0, std::nullopt},
+      {R"({"level":9223372036854775808})", true, std::nullopt, 0, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    RecordingCore core(c.reply);
+    EXPECT_EQ(get_policy().value(), c.policy) << c.reply;
+    EXPECT_EQ(get_computer_level().value(), c.level) << c.reply;
+    auto policy = set_policy(false);
+    auto level = set_computer_level(3);
+    if (c.confirmed_policy) {
+      EXPECT_EQ(policy.value(), *c.confirmed_policy) << c.reply;
+    } else {
+      EXPECT_EQ(policy.error(), kDecode) << c.reply;
+    }
+    if (c.confirmed_level) {
+      EXPECT_EQ(level.value(), *c.confirmed_level) << c.reply;
+    } else {
+      EXPECT_EQ(level.error(), kDecode) << c.reply;
+    }
+  }
+  EXPECT_NE(home.log_text().find("本机 API 解析响应失败：missing field `allow_commands`"),
+            std::string::npos);
+  EXPECT_EQ(home.log_text().find("\"false\""), std::string::npos) << "values stay out of the log";
+}
+
+TEST(PermissionReplies, FailedCallIsNeverTakenForTheDefault) {
+  RecordingCore core(
+      {api::RawResponse{500, R"({"error":{"code":"boom","message":"后台出错了"}})"}});
+  for (auto result : {get_policy().error(), set_policy(true).error()}) {
+    EXPECT_EQ(result.code, "boom");
+    EXPECT_EQ(result.status, 500);
+  }
+  EXPECT_EQ(get_computer_level().error().code, "boom");
+  EXPECT_EQ(pause_remote().error().message, "后台出错了");
+}
+
+// Each typed operation on a reply: true when it decodes.
+struct TypedCase {
+  const char* name;
+  std::function<bool()> call;
+  const char* reply;
+  bool decodes;
+};
+
+template <class F>
+std::function<bool()> typed(F f) {
+  return [f] {
+    auto result = f();
+    if (!result) {
+      EXPECT_EQ(result.error(), kDecode);
+    }
+    return result.has_value();
+  };
+}
+
+TEST(TypedReplies, DecodeOrFailWhole) {
+  api_test::ApiHome home;
+  const auto page = [] { return poll_activity_calls(0, std::nullopt, 0); };
+  const auto job = [] { return get_job_detail("j1"); };
+  const auto add = [] { return add_project("/p"); };
+  const auto globals = [] { return list_global_skills(); };
+  const auto project_skills = [] { return list_project_skills("p1"); };
+  const auto memory = [] { return get_memory("p1"); };
+  const auto saved = [] { return save_memory("p1", "local", "x", "r1"); };
+  const TypedCase cases[] = {
+      {"empty page", typed(page), "{}", true},
+      {"event ts negative", typed(page), R"({"events":[{"id":1,"ts_ms":-5}]})", true},
+      {"event ts fraction", typed(page), R"({"events":[{"id":1,"ts_ms":1.5}]})", false},
+      {"event float duration", typed(page), R"({"events":[{"duration_ms":1500.5}]})", false},
+      {"event int duration", typed(page), R"({"events":[{"duration_ms":1500}]})", true},
+      {"one bad event", typed(page), R"({"events":[{"id":1},{"id":-1}]})", false},
+      {"events null", typed(page), R"({"events":null})", false},
+      {"page null", typed(page), "", false},
+      {"jobs empty object", typed(list_jobs), "{}", true},
+      {"jobs null", typed(list_jobs), R"({"jobs":null})", false},
+      {"job float duration", typed(list_jobs), R"({"jobs":[{"job_id":"j","duration_ms":1500.5}]})",
+       true},
+      {"job float exit code", typed(list_jobs), R"({"jobs":[{"exit_code":1.0}]})", false},
+      {"detail terminal null", typed(job), R"({"job_id":"j","terminal":null})", true},
+      {"detail terminal text", typed(job), R"({"terminal":"yes"})", false},
+      {"projects empty", typed(list_projects), "{}", true},
+      {"project six values", typed(list_projects), R"({"projects":[["p1","n","/p",true,true,-1]]})",
+       true},
+      {"project seven values", typed(list_projects),
+       R"({"projects":[["p1","n","/p",true,true,0,0]]})", false},
+      {"project connected null", typed(list_projects), R"({"projects":[{"connected":null}]})",
+       false},
+      {"project enabled text", typed(list_projects), R"({"projects":[{"enabled":"true"}]})", false},
+      {"project jobs 1.0", typed(list_projects), R"({"projects":[{"active_jobs":1.0}]})", false},
+      {"count above i64", typed(list_projects), R"({"count":9223372036854775808})", false},
+      {"added project empty body", typed(add), "", false},
+      {"roots null", typed(globals), R"({"roots":null})", false},
+      {"skills null in a root", typed(globals), R"({"roots":[{"path":"/s","skills":null}]})",
+       false},
+      {"root of two values", typed(globals), R"({"roots":[["/s",true]],"agent_hint":""})", true},
+      {"skill name null", typed(project_skills), R"({"skills":[["pkg",null,"d",null,false,3]]})",
+       true},
+      {"skill conflict null", typed(project_skills), R"({"skills":[{"conflict":null}]})", false},
+      {"skill scripts -1", typed(project_skills), R"({"skills":[{"scripts":-1}]})", false},
+      {"skill scripts 2.5", typed(project_skills), R"({"skills":[{"scripts":2.5}]})", false},
+      {"skill description number", typed(project_skills), R"({"skills":[{"description":1}]})",
+       false},
+      {"created empty body", typed([] { return create_global_skill("/s", "n", "d"); }), "", false},
+      {"installed empty body", typed([] { return install_skill(std::nullopt, "n", "c"); }), "",
+       false},
+      {"memory empty object", typed(memory), "{}", true},
+      {"memory shared null", typed(memory), R"({"shared":null,"local":null})", true},
+      {"memory global null", typed(memory), R"({"global":null})", false},
+      {"memory templates null", typed(memory), R"({"templates":null})", false},
+      {"memory revision number", typed(memory), R"({"global":{"revision":5}})", false},
+      {"memory modified -1", typed(memory), R"({"global":{"modified_ms":-1}})", true},
+      {"memory modified 1.5", typed(memory), R"({"local":{"modified_ms":1.5}})", false},
+      {"memory chars -1", typed(memory), R"({"shared":{"chars":-1}})", false},
+      {"memory empty body", typed(memory), "", false},
+      {"saved empty object", typed(saved), "{}", true},
+      {"saved revision null", typed(saved), R"({"revision":null})", false},
+  };
+  for (const auto& c : cases) {
+    RecordingCore core(c.reply);
+    EXPECT_EQ(c.call(), c.decodes) << c.name;
+  }
+}
+
+TEST(TypedReplies, ValuesLandInTheirFields) {
+  {
+    RecordingCore core(
+        R"({"jobs":[{"job_id":"j","duration_ms":1500.5,"status":"running","extra":{"x":1}}]})");
+    const auto jobs = list_jobs().value();
+    ASSERT_EQ(jobs.jobs.size(), 1u);
+    EXPECT_EQ(jobs.jobs[0].duration_ms, 1500.5);
+    EXPECT_EQ(jobs.jobs[0].project, "");
+    EXPECT_EQ(jobs.jobs[0].status, "running");
+  }
+  {
+    RecordingCore core(
+        R"({"epoch":7,"rev":9,"reset":true,"running":1,"events":[{"id":3,"stdout":"o","stderr":"e","state":"running","state":"error"}]})");
+    const auto page = poll_activity_calls(0, std::nullopt, 0).value();
+    EXPECT_EQ(page.epoch, 7u);
+    EXPECT_EQ(page.rev, 9u);
+    ASSERT_EQ(page.events.size(), 1u);
+    EXPECT_EQ(page.events[0].stdout_text, "o");
+    EXPECT_EQ(page.events[0].stderr_text, "e");
+    EXPECT_EQ(page.events[0].state, "error");
+  }
+  {
+    RecordingCore core(R"({"projects":[["p1","n","/p"]],"count":1})");
+    const auto list = list_projects().value();
+    EXPECT_EQ(list.projects, (std::vector<Project>{{"p1", "n", "/p", false, false, 0}}));
+  }
+  {
+    RecordingCore core(R"({"skills":[{"package":"a"},{"package":"b","name":""}]})");
+    const auto skills = list_project_skills("p1").value();
+    EXPECT_FALSE(skills.skills[0].name.has_value());
+    EXPECT_EQ(skills.skills[1].name, "");
+  }
+  {
+    RecordingCore core(R"({"global":{"revision":"a","revision":"b"},"shared":null})");
+    const auto info = get_memory("p1").value();
+    EXPECT_EQ(info.global.revision, "b");
+    EXPECT_FALSE(info.shared.has_value());
+    EXPECT_FALSE(info.global.modified_ms.has_value());
+  }
+}
+
+TEST(UntypedReplies, AnyTwoHundredIsSuccessEvenEmpty) {
+  const std::function<std::expected<Json, ApiError>()> calls[] = {
+      [] { return stop_job("j"); },
+      clear_calls,
+      pause_remote,
+      resume_remote,
+      ensure_runtime,
+      repair_runtime,
+      [] { return remove_project("p"); },
+      [] { return rename_project("p", "n"); },
+      [] { return set_project_enabled("p", true); },
+      [] { return open_project_skills("p"); },
+      [] { return open_skill_root("/s"); },
+      [] { return set_skill_roots({"/s"}); },
+      [] { return set_memory_settings(true, true); },
+      [] { return open_memory_file("p"); },
+  };
+  for (const char* body : {"", "null", "[1]", R"({"ok":false})"}) {
+    for (std::size_t i = 0; i < std::size(calls); ++i) {
+      RecordingCore core({api::RawResponse{204, body}});
+      EXPECT_TRUE(calls[i]().has_value()) << i << " " << body;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace api

@@ -41,10 +41,20 @@ class DevState {
   }
 
   // Blocks until `ready(document)` holds or the deadline passes; tells which. For long polls.
+  // A closed state ends every wait at once, so the core can stop without holding them out.
   template <class P>
   bool wait_until(P&& ready, std::chrono::steady_clock::time_point deadline) const {
     std::unique_lock lock(mutex_);
-    return changed_.wait_until(lock, deadline, [&] { return ready(std::as_const(document_)); });
+    changed_.wait_until(lock, deadline, [&] { return closed_ || ready(std::as_const(document_)); });
+    return ready(std::as_const(document_));
+  }
+
+  void close() {
+    {
+      std::lock_guard lock(mutex_);
+      closed_ = true;
+    }
+    changed_.notify_all();
   }
 
   // The section of one domain, created empty when missing.
@@ -58,6 +68,7 @@ class DevState {
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   Json document_ = Json::object();
+  bool closed_ = false;
 };
 
 }  // namespace devcore

@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   }
   devcore::set_dev_log_dir(folder->dir());
   devcore::DevState state(folder->dir() / "devcore-state.json");
-  devcore::Routes routes(state, folder->dir());
+  devcore::Routes routes(state, folder->dir(), options->simulate);
   devcore::install_all_routes(routes);
 
   devcore::Server server(routes, folder->token());
@@ -89,9 +89,10 @@ int main(int argc, char** argv) {
     devcore::dev_log("127.0.0.1:7616 is taken");
     return kExitTryLater;
   }
-  std::thread([&server, signals] {
+  std::thread([&server, &state, signals] {
     int signal = 0;
     ::sigwait(&signals, &signal);
+    state.close();
     server.stop();
   }).detach();
 

@@ -23,6 +23,10 @@ std::expected<Options, std::string> parse_options(const std::vector<std::string>
       options.ignore_term = true;
       continue;
     }
+    if (flag == "--simulate") {
+      options.simulate = true;
+      continue;
+    }
     if (i + 1 >= args.size()) return std::unexpected(flag + " needs a value");
     const auto& value = args[++i];
     if (flag == "--data-dir") {

@@ -16,6 +16,8 @@ struct Options {
   // Tests of the supervisor: end at once with this status, or stay up through SIGTERM.
   std::optional<int> exit_with;
   bool ignore_term = false;
+  // Produce a stream of tool calls and background jobs, so the UI has live data.
+  bool simulate = false;
 };
 
 // A usage error names what is wrong; the core then exits with status 2.

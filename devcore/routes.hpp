@@ -57,8 +57,8 @@ class Routes {
     Handler handler;
   };
 
-  Routes(DevState& state, std::filesystem::path data_dir)
-      : state(state), data_dir(std::move(data_dir)) {}
+  Routes(DevState& state, std::filesystem::path data_dir, bool simulate = false)
+      : state(state), data_dir(std::move(data_dir)), simulate(simulate) {}
 
   void get(std::string pattern, Handler handler);
   void post(std::string pattern, Handler handler);
@@ -72,6 +72,8 @@ class Routes {
 
   DevState& state;
   const std::filesystem::path data_dir;
+  // Started with --simulate: domains may invent activity on their ticks.
+  const bool simulate;
 
  private:
   std::vector<Route> routes_;

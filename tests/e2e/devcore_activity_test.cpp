@@ -77,6 +77,18 @@ TEST_F(DevCoreActivity, LongPollAnswersAsSoonAsACallArrives) {
   for (const auto& event : next.events) EXPECT_GT(event.rev, now.rev);
 }
 
+TEST_F(DevCoreActivity, StoppingTheCoreEndsAWaitingLongPoll) {
+  start();
+  const auto now = api::poll_activity_calls(0, std::nullopt, 0).value();
+  std::thread poller([&] { (void)api::poll_activity_calls(now.rev, now.epoch, 25); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto asked = Clock::now();
+  EXPECT_TRUE(core_->stop().success());
+  EXPECT_LT(Clock::now() - asked, std::chrono::seconds(5)) << "the host kills a core after 8 s";
+  EXPECT_FALSE(std::filesystem::exists(data_dir_ / "run" / "engine-pids.json"));
+  poller.join();
+}
+
 TEST_F(DevCoreActivity, SimulationShowsEveryKindOfOutcome) {
   start({"--simulate"});
   const auto project = api::add_project(folder("app").string()).value();

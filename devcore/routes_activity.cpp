@@ -3,7 +3,9 @@
 // are gone with it; with --simulate a stream of calls and jobs keeps the feed moving.
 #include <charconv>
 #include <chrono>
+#include <expected>
 #include <optional>
+#include <string>
 
 #include "activity_record.hpp"
 #include "activity_simulation.hpp"
@@ -19,13 +21,15 @@ namespace activity = devcore::activity;
 // A long poll never holds a connection longer than this, whatever it asks.
 constexpr std::uint64_t kLongestWaitSecs = 60;
 
-std::optional<std::uint64_t> unsigned_query(const Call& call, const std::string& name) {
+// A number of the query: none when absent, unexpected when present but not a number.
+std::expected<std::optional<std::uint64_t>, std::string> query_number(const Call& call,
+                                                                      const std::string& name) {
   const auto text = call.query_value(name);
   if (!text) return std::nullopt;
   std::uint64_t value = 0;
   const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
   if (text->empty() || error != std::errc() || end != text->data() + text->size()) {
-    return std::nullopt;
+    return std::unexpected(name);
   }
   return value;
 }
@@ -37,17 +41,11 @@ struct PollQuery {
 };
 
 std::optional<PollQuery> poll_query(const Call& call) {
-  PollQuery query;
-  const auto after = unsigned_query(call, "after");
-  const auto wait = unsigned_query(call, "wait");
-  if ((call.query_value("after") && !after) || (call.query_value("wait") && !wait)) {
-    return std::nullopt;
-  }
-  query.after = after.value_or(0);
-  query.wait = std::min(wait.value_or(0), kLongestWaitSecs);
-  query.epoch = unsigned_query(call, "epoch");
-  if (call.query_value("epoch") && !query.epoch) return std::nullopt;
-  return query;
+  const auto after = query_number(call, "after");
+  const auto epoch = query_number(call, "epoch");
+  const auto wait = query_number(call, "wait");
+  if (!after || !epoch || !wait) return std::nullopt;
+  return PollQuery{after->value_or(0), *epoch, std::min(wait->value_or(0), kLongestWaitSecs)};
 }
 
 // The client has to start afresh: it knows no epoch, another one, or a cursor beyond ours.

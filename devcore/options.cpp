@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <string_view>
 
 namespace devcore {
 namespace {
@@ -44,6 +45,10 @@ std::expected<Options, std::string> parse_options(const std::vector<std::string>
     } else {
       return std::unexpected("unknown argument " + flag);
     }
+  }
+  if (const char* simulate = std::getenv("HALVANE_DEVCORE_SIMULATE");
+      simulate != nullptr && std::string_view(simulate) == "1") {
+    options.simulate = true;
   }
   if (options.data_dir.empty()) {
     const char* home = std::getenv("OSTREL_HOME");

@@ -16,7 +16,8 @@ struct Options {
   // Tests of the supervisor: end at once with this status, or stay up through SIGTERM.
   std::optional<int> exit_with;
   bool ignore_term = false;
-  // Produce a stream of tool calls and background jobs, so the UI has live data.
+  // Produce a stream of tool calls and background jobs, so the UI has live data. Also set by
+  // HALVANE_DEVCORE_SIMULATE=1, for a core that the host starts with its own command line.
   bool simulate = false;
 };
 

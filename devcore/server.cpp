@@ -2,7 +2,9 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace devcore {
 namespace {
@@ -93,6 +95,10 @@ bool Server::bind() { return impl_->http.bind_to_port("127.0.0.1", kPort); }
 
 void Server::serve() { impl_->http.listen_after_bind(); }
 
-void Server::stop() { impl_->http.stop(); }
+void Server::stop() {
+  // A stop before serving has begun would be lost and leave the core running.
+  while (!impl_->http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  impl_->http.stop();
+}
 
 }  // namespace devcore

@@ -67,7 +67,9 @@ TEST_F(DevCoreActivity, LongPollWaitsForNewsOrItsWait) {
 }
 
 TEST_F(DevCoreActivity, LongPollAnswersAsSoonAsACallArrives) {
-  start({"--simulate"});
+  // As for a core that the host started with its own command line.
+  ::setenv("HALVANE_DEVCORE_SIMULATE", "1", 1);
+  start();
   const auto now = api::poll_activity_calls(0, std::nullopt, 0).value();
   const auto asked = Clock::now();
   const auto next = api::poll_activity_calls(now.rev, now.epoch, 25).value();

@@ -3,7 +3,9 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 namespace devcore {
@@ -39,6 +41,49 @@ void send(httplib::Response& response, const Reply& reply) {
       });
 }
 
+// Values a request may carry that must not land in a file in the clear.
+bool is_secret_key(const std::string& key) {
+  static const char* const kSecretKeys[] = {"password",    "old_password", "new_password", "code",
+                                            "invite_code", "env",          "headers"};
+  for (const char* secret : kSecretKeys) {
+    if (key == secret) return true;
+  }
+  return false;
+}
+
+Json redacted(const Json& value) {
+  if (value.is_array()) {
+    Json out = Json::array();
+    for (const auto& element : value) out.push_back(redacted(element));
+    return out;
+  }
+  if (!value.is_object()) return value;
+  Json out = Json::object();
+  for (const auto& [key, member] : value.items()) {
+    out[key] = is_secret_key(key) ? Json("<redacted>") : redacted(member);
+  }
+  return out;
+}
+
+// Every request that passed the bearer check, one JSON line each, for tests to look at.
+class RequestRecord {
+ public:
+  explicit RequestRecord(std::filesystem::path file) : file_(std::move(file)) {}
+  void add(const Call& call) {
+    Json line{{"method", call.method},
+              {"path", call.path},
+              {"query", call.query},
+              {"body", call.body ? redacted(*call.body) : Json()}};
+    std::lock_guard lock(mutex_);
+    std::ofstream(file_, std::ios::app)
+        << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+  }
+
+ private:
+  std::filesystem::path file_;
+  std::mutex mutex_;
+};
+
 Call call_of(const httplib::Request& request) {
   Call call{request.method, request.path, {}, {}, std::nullopt};
   for (std::size_t i = 1; i < request.matches.size(); ++i)
@@ -50,10 +95,14 @@ Call call_of(const httplib::Request& request) {
 }  // namespace
 
 struct Server::Impl {
+  explicit Impl(const std::filesystem::path& data_dir)
+      : record(data_dir / "devcore-requests.jsonl") {}
   httplib::Server http;
+  RequestRecord record;
 };
 
-Server::Server(const Routes& routes, std::string token) : impl_(std::make_unique<Impl>()) {
+Server::Server(const Routes& routes, std::string token)
+    : impl_(std::make_unique<Impl>(routes.data_dir)) {
   auto& http = impl_->http;
   http.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   http.set_keep_alive_max_count(1);
@@ -69,8 +118,8 @@ Server::Server(const Routes& routes, std::string token) : impl_(std::make_unique
     }
   });
   for (const auto& route : routes.routes()) {
-    auto handler = [h = route.handler](const httplib::Request& request,
-                                       httplib::Response& response) {
+    auto handler = [h = route.handler, &record = impl_->record](const httplib::Request& request,
+                                                                httplib::Response& response) {
       auto call = call_of(request);
       if (!request.body.empty()) {
         auto body = Json::parse(request.body, nullptr, false);
@@ -80,6 +129,7 @@ Server::Server(const Routes& routes, std::string token) : impl_(std::make_unique
         }
         call.body = std::move(body);
       }
+      record.add(call);
       send(response, h(call));
     };
     if (route.method == "GET") http.Get(route.pattern, handler);

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "api/request.hpp"
 #include "api/status.hpp"
@@ -47,6 +49,18 @@ TEST_F(DevCoreClient, StatusOfARunningCore) {
   EXPECT_FALSE(status->logged_in);
   EXPECT_EQ(status->bind.state, "not_bound");
   EXPECT_TRUE(api::ack_notice("address_changed").has_value());
+  EXPECT_TRUE(api::request_value("POST", "/v1/notice/ack",
+                                 api::Json{{"kind", "x"}, {"password", "s3cret-pw"}})
+                  .has_value());
+
+  std::ifstream record_file(data_dir_ / "devcore-requests.jsonl");
+  std::vector<api::Json> record;
+  for (std::string line; std::getline(record_file, line);) record.push_back(api::Json::parse(line));
+  ASSERT_EQ(record.size(), 3u);
+  EXPECT_EQ(record[0]["method"], "GET");
+  EXPECT_EQ(record[0]["path"], "/v1/status");
+  EXPECT_EQ(record[1]["body"].dump(), R"({"kind":"address_changed"})");
+  EXPECT_EQ(record[2]["body"].dump(), R"({"kind":"x","password":"<redacted>"})");
 
   EXPECT_TRUE(core.stop().success());
   EXPECT_FALSE(std::filesystem::exists(data_dir_ / "run" / "engine-pids.json"));

@@ -30,6 +30,12 @@ Folder folder_of(const DevState& state, const Call& call) {
   return {project->value("path", ""), std::nullopt};
 }
 
+std::optional<Reply> refuse_missing_folder(const std::filesystem::path& folder) {
+  std::error_code error;
+  if (std::filesystem::is_directory(folder, error)) return std::nullopt;
+  return Reply::error(409, "project_folder_missing", "这个项目的文件夹不存在了，请检查后重试。");
+}
+
 Reply not_found() {
   return Reply::error(404, "project_not_found", "没有找到这个项目，请刷新后重试。");
 }

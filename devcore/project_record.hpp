@@ -26,4 +26,7 @@ Folder folder_of(const DevState& state, const Call& call);
 
 Reply not_found();
 
+// Writing into a project whose folder went away would create the folder anew; refuse instead.
+std::optional<Reply> refuse_missing_folder(const std::filesystem::path& folder);
+
 }  // namespace devcore::projects

@@ -59,10 +59,9 @@ Json mem_file(const fs::path& path) {
   const auto modified = fs::last_write_time(path, error);
   Json modified_ms = nullptr;
   if (!error) {
-    modified_ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::file_clock::to_sys(modified).time_since_epoch())
-            .count();
+    modified_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::file_clock::to_sys(modified).time_since_epoch())
+                      .count();
   }
   return {{"path", path.string()},
           {"exists", file.exists},
@@ -136,6 +135,9 @@ Reply save(DevState& state, const fs::path& data_dir, const Call& call) {
   if (!target || !content || !base) return Reply::invalid_request("缺少保存位置、内容或版本");
   const auto project = project_of(state, call);
   if (project.error) return *project.error;
+  if (project.folder) {
+    if (auto missing = devcore::projects::refuse_missing_folder(*project.folder)) return *missing;
+  }
   fs::path path;
   if (*target == "global") {
     path = global_file(data_dir);
@@ -193,6 +195,9 @@ DEVCORE_ROUTES(memory) {
   routes.post("/v1/memory/open", [&state, data_dir](const Call& call) {
     const auto project = project_of(state, call);
     if (project.error) return *project.error;
+    if (project.folder) {
+      if (auto missing = devcore::projects::refuse_missing_folder(*project.folder)) return *missing;
+    }
     const auto folder =
         project.folder ? *project.folder / ".agents" : global_file(data_dir).parent_path();
     std::error_code error;

@@ -156,11 +156,13 @@ DEVCORE_ROUTES(skills) {
   routes.post("/v1/projects/skills/create", [&state](const Call& call) {
     const auto folder = devcore::projects::folder_of(state, call);
     if (folder.error) return *folder.error;
+    if (auto missing = devcore::projects::refuse_missing_folder(folder.path)) return *missing;
     return create_in(project_skills_dir(folder.path), call);
   });
   routes.post("/v1/projects/skills/open", [&state](const Call& call) {
     const auto folder = devcore::projects::folder_of(state, call);
     if (folder.error) return *folder.error;
+    if (auto missing = devcore::projects::refuse_missing_folder(folder.path)) return *missing;
     const auto dir = project_skills_dir(folder.path);
     std::error_code error;
     fs::create_directories(dir, error);

@@ -1,6 +1,7 @@
 // Projects and skills against the development core: real folders, kept across restarts.
 #include <fstream>
 
+#include "api/memory.hpp"
 #include "api/projects.hpp"
 #include "api/skills.hpp"
 #include "core_session.hpp"
@@ -77,6 +78,14 @@ TEST_F(DevCoreProjects, FolderThatWentAwayIsNotConnected) {
   ASSERT_EQ(list.projects.size(), 1u);
   EXPECT_TRUE(list.projects[0].enabled);
   EXPECT_FALSE(list.projects[0].connected);
+
+  // Nothing written into it brings the folder back.
+  const auto& id = list.projects[0].id;
+  EXPECT_FALSE(api::list_project_skills(id).value().exists);
+  EXPECT_EQ(api::create_project_skill(id, "x", "d").error().code, "project_folder_missing");
+  EXPECT_EQ(api::open_project_skills(id).error().code, "project_folder_missing");
+  EXPECT_EQ(api::save_memory(id, "project", "x", "").error().code, "project_folder_missing");
+  EXPECT_FALSE(fs::exists(path));
 }
 
 TEST_F(DevCoreProjects, ProjectSkillsLiveInTheProjectFolder) {

@@ -222,4 +222,33 @@ TEST_F(HostServer, ClientOfAnotherUserIsRefused) {
   EXPECT_EQ(recorder.taken(), std::vector<std::string>{"quit"});
 }
 
+TEST(ConnectionThread, FailureToStartClosesTheConnectionAndServingGoesOn) {
+  test_support::FixtureHome home;
+  const fs::path data = home.path() / "data";
+  fs::create_directories(data);
+  // Thread limits bind only other users than root.
+  for (const fs::path& dir : {home.path(), data}) {
+    ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0) << dir;
+  }
+
+  sys::Child server = start_testctl_as_nobody({"serve", data});
+  const std::string serving = read_line(server.stdout_fd());
+  ASSERT_TRUE(serving.starts_with("serving ")) << serving;
+  const std::string socket = serving.substr(8);
+
+  sys::Child refused = start_testctl_as_nobody({"sock", socket, "show"});
+  EXPECT_EQ(read_to_end(refused.stdout_fd()), "");
+  EXPECT_TRUE(refused.wait().value().success());
+
+  ASSERT_EQ(::write(server.stdin_fd(), "relax\n", 6), 6);
+  EXPECT_EQ(read_line(server.stdout_fd()), "relaxed");
+  sys::Child served = start_testctl_as_nobody({"sock", socket, "show"});
+  EXPECT_EQ(read_to_end(served.stdout_fd()), "ok\n");
+  EXPECT_EQ(read_line(server.stdout_fd()), "request show");
+
+  std::ifstream lines(data / "logs" / "desktop.log");
+  const std::string logged((std::istreambuf_iterator<char>(lines)), {});
+  EXPECT_NE(logged.find("命令通道无法为连接启动线程,已关闭该连接"), std::string::npos) << logged;
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -23,10 +24,12 @@ StandInLog::~StandInLog() {
 
 std::vector<StandInCall> StandInLog::calls() const {
   std::vector<StandInCall> result;
-  std::ifstream in(path_);
-  std::string line;
-  while (std::getline(in, line)) {
-    auto entry = nlohmann::json::parse(line);
+  std::ifstream in(path_, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  // A line still being written has no line feed yet; it is read on the next call.
+  for (std::size_t begin = 0, end; (end = text.find('\n', begin)) != std::string::npos;
+       begin = end + 1) {
+    auto entry = nlohmann::json::parse(text.substr(begin, end - begin));
     result.push_back(
         {entry.at("tool").get<std::string>(), entry.at("args").get<std::vector<std::string>>()});
   }

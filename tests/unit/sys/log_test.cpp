@@ -9,13 +9,42 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <optional>
 #include <sstream>
 
 #include "support/data_home.hpp"
 
 namespace {
 namespace fs = std::filesystem;
+
+struct LogLine {
+  std::string pid;
+  std::string message;
+};
+
+// Reads "YYYY-MM-DD HH:MM:SS [pid] message"; nothing for any other form.
+std::optional<LogLine> parse_line(std::string_view line) {
+  constexpr std::string_view kStampForm = "dddd-dd-dd dd:dd:dd [";
+  if (line.size() < kStampForm.size()) return std::nullopt;
+  for (std::size_t i = 0; i < kStampForm.size(); ++i) {
+    const bool digit = line[i] >= '0' && line[i] <= '9';
+    if (kStampForm[i] == 'd' ? !digit : line[i] != kStampForm[i]) return std::nullopt;
+  }
+  line.remove_prefix(kStampForm.size());
+  const auto close = line.find("] ");
+  if (close == 0 || close == std::string_view::npos ||
+      line.substr(0, close).find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return LogLine{std::string(line.substr(0, close)), std::string(line.substr(close + 2))};
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
 
 class DesktopLog : public ::testing::Test {
  protected:
@@ -42,11 +71,18 @@ TEST_F(DesktopLog, WritesStampedLinesIntoAPrivateFolderItCreates) {
   sys::desktop_log("next");
 
   const std::string pid = std::to_string(::getpid());
-  const std::regex expected("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\[" + pid +
-                            "\\] 第一行\n第二行\n"
-                            "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\[" +
-                            pid + "\\] next\n");
-  EXPECT_TRUE(std::regex_match(contents(), expected)) << contents();
+  const std::string text = contents();
+  ASSERT_TRUE(text.ends_with('\n'));
+  const auto lines = lines_of(text);
+  ASSERT_EQ(lines.size(), 3u) << text;
+  const auto first = parse_line(lines[0]);
+  const auto last = parse_line(lines[2]);
+  ASSERT_TRUE(first && last) << text;
+  EXPECT_EQ(first->pid, pid);
+  EXPECT_EQ(first->message, "第一行");
+  EXPECT_EQ(lines[1], "第二行");
+  EXPECT_EQ(last->pid, pid);
+  EXPECT_EQ(last->message, "next");
   EXPECT_EQ(fs::status(logs()).permissions(), fs::perms::owner_all);
   EXPECT_EQ(fs::status(file()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
@@ -60,7 +96,10 @@ TEST_F(DesktopLog, DeletesOnlyAFileLargerThanOneMebibyteBeforeTheNextLine) {
 
   write_file_of_size(kLimit + 1);
   sys::desktop_log("fresh");
-  EXPECT_THAT(contents(), ::testing::MatchesRegex("[-0-9]+ [0-9:]+ \\[[0-9]+\\] fresh\n"));
+  const auto lines = lines_of(contents());
+  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_TRUE(parse_line(lines[0]).has_value()) << lines[0];
+  EXPECT_EQ(parse_line(lines[0])->message, "fresh");
 }
 
 // Both writers start together and append as fast as they can; every line must arrive whole.
@@ -91,18 +130,18 @@ TEST_F(DesktopLog, TwoProcessesAppendingAtOnceLoseAndSplitNoLine) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
 
-  const std::regex line_form("[-0-9]{10} [0-9:]{8} \\[(\\d+)\\] writer (\\d) line (\\d+)");
-  std::map<std::string, int> next_line{{"0", 0}, {"1", 0}};
-  std::istringstream lines(contents());
-  std::string line;
-  int total = 0;
-  while (std::getline(lines, line)) {
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(line, match, line_form)) << "torn line: " << line;
-    EXPECT_EQ(std::stoi(match[3]), next_line[match[2]]++) << line;
-    ++total;
+  std::map<std::string, int> next_line{{"writer 0", 0}, {"writer 1", 0}};
+  const auto lines = lines_of(contents());
+  for (const auto& line : lines) {
+    const auto parsed = parse_line(line);
+    ASSERT_TRUE(parsed.has_value()) << "torn line: " << line;
+    const auto cut = parsed->message.find(" line ");
+    ASSERT_NE(cut, std::string::npos) << "torn line: " << line;
+    const std::string writer = parsed->message.substr(0, cut);
+    ASSERT_TRUE(next_line.contains(writer)) << "torn line: " << line;
+    EXPECT_EQ(parsed->message.substr(cut + 6), std::to_string(next_line[writer]++)) << line;
   }
-  EXPECT_EQ(total, 2 * kLines);
+  EXPECT_EQ(lines.size(), 2u * kLines);
 }
 
 TEST(DesktopLogWithoutDataHome, EndsTheProcessWithStatus78) {

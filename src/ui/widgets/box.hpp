@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QFrame>
+#include <optional>
+
+#include "ui/style/ink.hpp"
+
+namespace widgets {
+
+// A solid colour, or a vertical gradient from `top` to `bottom`.
+struct Fill {
+  style::Ink top;
+  std::optional<style::Ink> bottom = std::nullopt;
+};
+
+enum Side : unsigned { kTop = 1, kRight = 2, kBottom = 4, kLeft = 8, kAllSides = 15 };
+
+// Radius that rounds the shorter side fully.
+inline constexpr double kRound = 9999;
+
+struct BoxLook {
+  std::optional<Fill> fill;
+  std::optional<Fill> hover_fill;
+  std::optional<style::Ink> border;
+  unsigned border_sides = kAllSides;
+  double radius = 0;
+  // The small two-layer drop shadow (black at 10 %, 1 px down), drawn inside the bottom pixel row.
+  bool shadow = false;
+};
+
+// Paints a look into a rectangle with the palette in force.
+void paint_look(QPainter& painter, const QRectF& rect, const BoxLook& look, bool hovered);
+
+// A container painted from a look. Colours follow the palette in force at every paint.
+class Box : public QFrame {
+  Q_OBJECT
+ public:
+  explicit Box(BoxLook look = {}, QWidget* parent = nullptr);
+
+  const BoxLook& look() const { return look_; }
+  void set_look(BoxLook look);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  BoxLook look_;
+};
+
+}  // namespace widgets

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "ui/widgets/box.hpp"
+
+class QLabel;
+
+namespace widgets {
+
+class Button;
+class IconButton;
+
+// The row under a paged list: a summary on the left, then "最新" (when asked for), the previous
+// page, "page / count" and the next page. Element ids are the prefix followed by "-latest",
+// "-prev" and "-next". Pages count from 0.
+class Pager : public Box {
+  Q_OBJECT
+ public:
+  using PageFn = std::function<void(std::uint64_t)>;
+
+  Pager(const QString& prefix, bool latest, PageFn on_page, QWidget* parent = nullptr);
+
+  // A view's next render brings the pager in line in place.
+  void set_state(const QString& summary, std::uint64_t page, std::uint64_t count, bool more);
+
+  QString page_text() const;
+
+ private:
+  void go(std::uint64_t page) const;
+
+  QString prefix_;
+  std::shared_ptr<PageFn> on_page_;
+  QLabel* summary_;
+  Button* latest_ = nullptr;
+  IconButton* prev_;
+  QLabel* page_text_;
+  IconButton* next_;
+  std::uint64_t page_ = 0;
+  std::uint64_t count_ = 0;
+  bool more_ = false;
+};
+
+}  // namespace widgets

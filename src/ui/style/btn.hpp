@@ -9,7 +9,7 @@
 #include "ui/style/pal.hpp"
 
 namespace widgets {
-class Button;
+class Button;  // ui/widgets/button.hpp, which includes this header
 }
 
 namespace style {

@@ -1,22 +1,14 @@
 #pragma once
 
+#include <QLabel>
 #include <QString>
 #include <variant>
 
 #include "ui/style/icon.hpp"
 #include "ui/style/ink.hpp"
-
-class QLabel;
-class QWidget;
-
-namespace widgets {
-class Box;
-class CheckMark;
-class IconButton;
-class RadioMark;
-class Spinner;
-class Switch;
-}  // namespace widgets
+#include "ui/widgets/box.hpp"
+#include "ui/widgets/controls.hpp"
+#include "ui/widgets/spinner.hpp"
 
 // Builders of pills, badges, callouts and the small controls. None of them wires a click: the
 // calling view connects the control's activated() signal.

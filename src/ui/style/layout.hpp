@@ -1,20 +1,15 @@
 #pragma once
 
+#include <QLabel>
 #include <QString>
 #include <functional>
 #include <optional>
 #include <vector>
 
 #include "ui/style/icon.hpp"
+#include "ui/widgets/box.hpp"
+#include "ui/widgets/progress.hpp"
 #include "ui/widgets/segmented_bar.hpp"
-
-class QLabel;
-class QWidget;
-
-namespace widgets {
-class Box;
-class ProgressBar;
-}  // namespace widgets
 
 // Builders that lay out lists and sections.
 namespace style {
@@ -35,7 +30,7 @@ struct SegmentItem {
   QString label;
   T value;
   Icon icon = Icon::none;
-  std::optional<QString> count;
+  std::optional<QString> count = std::nullopt;
 };
 
 // Item ids are "<prefix>-<position>". The item whose value equals `current` is drawn selected; a

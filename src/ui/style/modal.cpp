@@ -61,7 +61,6 @@ ModalParts modal(const QString& id, Icon glyph, bool danger, const QString& titl
   look.radius = 16;
   auto* dialog = new Box(look);
   dialog->setMaximumWidth(440);
-  dialog->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* layout = widgets::vbox(dialog, 0, {23, 23, 23, 21});
   layout->addWidget(header(glyph, danger, title, subtitle));
   return {overlay, dialog, layout};

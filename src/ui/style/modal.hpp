@@ -1,18 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QVBoxLayout>
 #include <optional>
 #include <vector>
 
 #include "ui/style/icon.hpp"
-
-class QVBoxLayout;
-class QWidget;
-
-namespace widgets {
-class Box;
-class Overlay;
-}  // namespace widgets
+#include "ui/widgets/box.hpp"
+#include "ui/widgets/overlay.hpp"
 
 namespace style {
 

@@ -42,6 +42,20 @@ Box* ruled_row(unsigned side, bool ruled) {
   return new Box(look);
 }
 
+// Wrapping text centred in its row. A word-wrapped label placed with an alignment gets only its
+// one-line width and is clipped, so it fills a row between two stretches instead.
+QWidget* centred(QLabel* label, int max_width) {
+  label->setAlignment(Qt::AlignHCenter);
+  label->setMaximumWidth(max_width);
+  label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  auto* row = new QWidget;
+  auto* layout = widgets::hbox(row);
+  layout->addStretch(1);
+  layout->addWidget(label, 1000);
+  layout->addStretch(1);
+  return row;
+}
+
 QWidget* header_column(const QString& title, const std::optional<QString>& subtitle) {
   auto* column = new QWidget;
   auto* layout = widgets::vbox(column);
@@ -147,14 +161,10 @@ QWidget* empty_hero(Icon glyph, const QString& title, const std::optional<QStrin
   layout->addWidget(tile, 0, Qt::AlignHCenter);
   layout->addSpacing(12);
   QLabel* heading = text_label(title, Role::text, font_weight(600));
-  heading->setAlignment(Qt::AlignHCenter);
-  layout->addWidget(heading, 0, Qt::AlignHCenter);
+  layout->addWidget(centred(heading, QWIDGETSIZE_MAX));
   if (description) {
     layout->addSpacing(4);
-    QLabel* body = text_label(*description, Role::text_muted, font_px(13));
-    body->setAlignment(Qt::AlignHCenter);
-    body->setMaximumWidth(420);
-    layout->addWidget(body, 0, Qt::AlignHCenter);
+    layout->addWidget(centred(text_label(*description, Role::text_muted, font_px(13)), 420));
   }
   if (action) {
     layout->addSpacing(14);

@@ -8,14 +8,8 @@
 
 #include "ui/style/icon.hpp"
 #include "ui/style/ink.hpp"
-
-class QLabel;
-class QWidget;
-
-namespace widgets {
-class Box;
-class IconView;
-}  // namespace widgets
+#include "ui/widgets/box.hpp"
+#include "ui/widgets/icon_view.hpp"
 
 // Builders of headers, rows, empty states and icons. Each returns a new widget for the caller to
 // place; colours follow the palette in force.

@@ -5,11 +5,8 @@
 #include <source_location>
 
 #include "ui/style/pal.hpp"
-
-namespace widgets {
-class CodeArea;
-class Link;
-}  // namespace widgets
+#include "ui/widgets/code_area.hpp"
+#include "ui/widgets/link.hpp"
 
 // Text builders. Every text is shown as plain text. Selectable texts get the element id of
 // selectable_id(), derived from the text and the caller's source location.

@@ -38,13 +38,18 @@ QPalette widget_palette(const Pal& p) {
   return q;
 }
 
+// Text colours come from rules, never from inherited palettes alone: a widget polished before it
+// joined the window keeps the palette it had then. Every widget gets the text role; a label that
+// names another role gets that one.
 QString ink_rules(const Pal& p) {
-  QString out;
+  const QString selection = QStringLiteral("selection-background-color: %1; selection-color: %2;")
+                                .arg(css(fade(p[Role::accent], 0.35f)), css(p[Role::text]));
+  QString out = QStringLiteral("QWidget { color: %1; %2 }\n").arg(css(p[Role::text]), selection);
   for (std::size_t i = 0; i < kRoleCount; ++i) {
     const auto role = static_cast<Role>(i);
-    out += QStringLiteral("QLabel[ink=\"%1\"] { color: %2; }\n")
+    out += QStringLiteral("QLabel[ink=\"%1\"] { color: %2; %3 }\n")
                .arg(QString::fromLatin1(role_name(role).data(), qsizetype(role_name(role).size())),
-                    css(p[role]));
+                    css(p[role]), selection);
   }
   return out;
 }
@@ -109,7 +114,6 @@ QString style_sheet(const Pal& p) {
                 selection = css(fade(p[Role::accent], 0.35f)), hover = css(p[Role::hover]);
   QString out = ink_rules(p);
   out += QStringLiteral(
-             "QLabel { selection-background-color: %1; selection-color: %2; }\n"
              "QLineEdit, QPlainTextEdit, QTextEdit { background: %3; color: %2; border: 1px solid "
              "%4; border-radius: 9px; padding: 5px 9px; selection-background-color: %1; "
              "selection-color: %2; }\n"

@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QScrollArea>
-#include <QVBoxLayout>
 
 #include "ui/style/font.hpp"
 #include "ui/widgets/label.hpp"
@@ -25,21 +24,25 @@ BoxLook code_look() {
 CodeArea::CodeArea(const QString& id, const QString& text, int max_height, QWidget* parent)
     : Box(code_look(), parent), max_height_(max_height) {
   setObjectName(id);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(kPadH + kBorder, kPadV + kBorder, kPadH + kBorder, kPadV + kBorder);
+  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+  // No layout: a parent layout would ask the layout, not this widget, for the height it needs.
   scroller_ = new QScrollArea(this);
   scroller_->setFrameShape(QFrame::NoFrame);
   scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroller_->setWidgetResizable(true);
-  scroller_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
   label_ = selectable_label(text, QStringLiteral("sel"));
   label_->setFont(style::mono_font(12));
   label_->setWordWrap(true);
   label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   set_ink(label_, style::Role::text);
   scroller_->setWidget(label_);
-  layout->addWidget(scroller_);
+}
+
+void CodeArea::resizeEvent(QResizeEvent*) {
+  scroller_->setGeometry(
+      rect().adjusted(kPadH + kBorder, kPadV + kBorder, -(kPadH + kBorder), -(kPadV + kBorder)));
 }
 
 void CodeArea::set_text(const QString& text) {

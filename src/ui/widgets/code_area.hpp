@@ -23,6 +23,9 @@ class CodeArea : public Box {
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   QScrollArea* scroller_;
   QLabel* label_;

@@ -2,12 +2,13 @@
 
 #include <QEvent>
 #include <QPainter>
-#include <QVBoxLayout>
 
 #include "ui/style/pal.hpp"
 
 namespace widgets {
 namespace {
+
+constexpr int kPadding = 20;
 
 // One layer of a soft shadow around a rounded rectangle, approximated by a few widening rings.
 void paint_shadow(QPainter& painter, QRectF rect, double radius, double dy, double blur,
@@ -28,16 +29,31 @@ Overlay::Overlay(const QString& id, QWidget* parent) : QWidget(parent) {
   setObjectName(id);
   setAttribute(Qt::WA_NoMousePropagation);
   setAttribute(Qt::WA_Hover);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(20, 20, 20, 20);
   follow_parent();
 }
 
 void Overlay::set_content(QWidget* content) {
   if (content_) delete content_;
   content_ = content;
-  static_cast<QVBoxLayout*>(layout())->addWidget(content, 0, Qt::AlignCenter);
+  content->setParent(this);
+  content->installEventFilter(this);
+  content->show();
+  place_content();
 }
+
+void Overlay::place_content() {
+  if (!content_) return;
+  const QRect area = rect().marginsRemoved(QMargins(kPadding, kPadding, kPadding, kPadding));
+  const int width = std::max(0, std::min(content_->maximumWidth(), area.width()));
+  const int wanted = content_->hasHeightForWidth() ? content_->heightForWidth(width)
+                                                   : content_->sizeHint().height();
+  const int height = std::max(0, std::min(wanted, area.height()));
+  content_->setGeometry(area.left() + (area.width() - width) / 2,
+                        area.top() + (area.height() - height) / 2, width, height);
+  update();
+}
+
+void Overlay::resizeEvent(QResizeEvent*) { place_content(); }
 
 void Overlay::follow_parent() {
   if (followed_) followed_->removeEventFilter(this);
@@ -68,6 +84,7 @@ bool Overlay::event(QEvent* event) {
 
 bool Overlay::eventFilter(QObject* watched, QEvent* event) {
   if (watched == followed_ && event->type() == QEvent::Resize) setGeometry(followed_->rect());
+  if (watched == content_ && event->type() == QEvent::LayoutRequest) place_content();
   return false;
 }
 

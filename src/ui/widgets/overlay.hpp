@@ -7,7 +7,7 @@ namespace widgets {
 
 // The backdrop of a modal dialog: it covers its parent widget entirely, follows its size, takes
 // every mouse event over it so nothing beneath can be hovered or clicked, and centres its content
-// with 20 px around it.
+// with 20 px around it, as wide as its maximum width allows.
 class Overlay : public QWidget {
   Q_OBJECT
  public:
@@ -20,9 +20,11 @@ class Overlay : public QWidget {
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void follow_parent();
+  void place_content();
 
   QPointer<QWidget> content_;
   QPointer<QWidget> followed_;

@@ -1,0 +1,202 @@
+#include "ui/style/controls.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "themed.hpp"
+#include "ui/style/layout.hpp"
+#include "ui/style/modal.hpp"
+#include "ui/widgets/box.hpp"
+#include "ui/widgets/button.hpp"
+#include "ui/widgets/controls.hpp"
+#include "ui/widgets/icon_view.hpp"
+#include "ui/widgets/overlay.hpp"
+
+namespace {
+
+enum class Filter { All, Command, File };
+
+TEST(Segmented, ItemsAreNumberedByPositionAndEveryClickReportsItsValue) {
+  Themed themed;
+  std::vector<Filter> chosen;
+  const std::vector<style::SegmentItem<Filter>> items = {
+      {"全部", Filter::All, style::Icon::none, "12"},
+      {"命令", Filter::Command, style::Icon::terminal, std::nullopt},
+      {"文件", Filter::File, style::Icon::file, std::nullopt},
+  };
+  auto* bar = style::segmented<Filter>(
+      "act-filter", items, Filter::Command, [&](Filter f) { chosen.push_back(f); }, true);
+  bar->setParent(&themed.window);
+  themed.window.show();
+
+  ASSERT_EQ(bar->buttons().size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    auto* item = bar->findChild<widgets::SegmentButton*>(QStringLiteral("act-filter-%1").arg(i));
+    ASSERT_NE(item, nullptr) << i;
+    EXPECT_EQ(item->selected(), i == 1);
+  }
+  QTest::mouseClick(bar->findChild<QWidget*>("act-filter-1"), Qt::LeftButton);
+  QTest::mouseClick(bar->findChild<QWidget*>("act-filter-2"), Qt::LeftButton);
+  QTest::mouseClick(bar->findChild<QWidget*>("act-filter-0"), Qt::LeftButton);
+  EXPECT_EQ(chosen, (std::vector<Filter>{Filter::Command, Filter::File, Filter::All}));
+  // The control keeps no selection of its own: the caller renders the new value.
+  EXPECT_TRUE(bar->buttons()[1]->selected());
+}
+
+TEST(Segmented, NoMatchingValueSelectsNothingAndPrefixesKeepIdsApart) {
+  Themed themed;
+  const std::vector<style::SegmentItem<int>> items = {{"一", 1}, {"二", 2}};
+  auto* a = style::segmented<int>(
+      "mem-tab", items, 7, [](int) {}, false);
+  auto* b = style::segmented<int>(
+      "theme", items, 2, [](int) {}, true);
+  a->setParent(&themed.window);
+  b->setParent(&themed.window);
+  for (auto* button : a->buttons()) EXPECT_FALSE(button->selected());
+  EXPECT_TRUE(b->buttons()[1]->selected());
+  EXPECT_NE(themed.window.findChild<QWidget*>("mem-tab-0"), nullptr);
+  EXPECT_NE(themed.window.findChild<QWidget*>("theme-0"), nullptr);
+  // The compact strip is smaller than the normal one.
+  EXPECT_LT(a->buttons()[0]->sizeHint().height(), b->buttons()[0]->sizeHint().height());
+}
+
+TEST(Switch, ReportsClicksOnlyWhileEnabledAndShowsItsStateToAssistiveTechnology) {
+  Themed themed;
+  auto* on = style::toggle_switch("allow-commands", true, false);
+  auto* off_disabled = style::toggle_switch("auto-start", false, true);
+  on->setParent(&themed.window);
+  off_disabled->move(0, 40);
+  off_disabled->setParent(&themed.window);
+  themed.window.show();
+  QSignalSpy on_clicks(on, &widgets::Mark::activated);
+  QSignalSpy off_clicks(off_disabled, &widgets::Mark::activated);
+
+  QTest::mouseClick(on, Qt::LeftButton);
+  QTest::mouseClick(off_disabled, Qt::LeftButton);
+  off_disabled->click();
+  EXPECT_EQ(on_clicks.count(), 1);
+  EXPECT_EQ(off_clicks.count(), 0);
+  // A click does not flip the switch by itself; the caller renders the new state.
+  EXPECT_TRUE(on->on());
+
+  EXPECT_EQ(on->size(), QSize(38, 22));
+  EXPECT_EQ(on->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(off_disabled->cursor().shape(), Qt::ForbiddenCursor);
+  QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(on);
+  EXPECT_EQ(a11y->role(), QAccessible::CheckBox);
+  EXPECT_TRUE(a11y->state().checked);
+  EXPECT_FALSE(QAccessible::queryAccessibleInterface(off_disabled)->state().checked);
+
+  on->set_state(false, false);
+  EXPECT_FALSE(QAccessible::queryAccessibleInterface(on)->state().checked);
+}
+
+TEST(Switch, TrackAndKnobFollowTheOnFlag) {
+  Themed themed(true);
+  auto* on = style::toggle_switch("s-on", true, false);
+  auto* off = style::toggle_switch("s-off", false, false);
+  on->setParent(&themed.window);
+  off->setParent(&themed.window);
+  const QImage on_image = on->grab().toImage(), off_image = off->grab().toImage();
+  // The knob is white on the right when on and on the left when off.
+  EXPECT_EQ(rgb_at(on_image, 27, 11), 0xffffffu);
+  EXPECT_NE(rgb_at(on_image, 11, 11), 0xffffffu);
+  EXPECT_EQ(rgb_at(off_image, 11, 11), 0xffffffu);
+  EXPECT_NE(rgb_at(off_image, 27, 11), 0xffffffu);
+  // On, the track is the accent near its bottom.
+  EXPECT_EQ(on_image.pixelColor(5, 19).blue(), 255);
+}
+
+TEST(Marks, DisabledCheckboxIgnoresClicks) {
+  Themed themed;
+  auto* live = style::checkbox(false, false);
+  auto* dead = style::checkbox(true, true);
+  live->setParent(&themed.window);
+  dead->setParent(&themed.window);
+  dead->move(0, 30);
+  themed.window.show();
+  QSignalSpy live_clicks(live, &widgets::Mark::activated);
+  QSignalSpy dead_clicks(dead, &widgets::Mark::activated);
+  QTest::mouseClick(live, Qt::LeftButton);
+  QTest::mouseClick(dead, Qt::LeftButton);
+  EXPECT_EQ(live_clicks.count(), 1);
+  EXPECT_EQ(dead_clicks.count(), 0);
+}
+
+TEST(Modal, OverlayCoversItsParentAndSwallowsClicksBeneathIt) {
+  Themed themed;
+  int clicks = 0;
+  auto* beneath = style::BtnEl("under", "下面").on_click([&] { ++clicks; }).render();
+  beneath->setParent(&themed.window);
+  beneath->move(10, 10);
+  auto parts = style::modal("confirm", style::Icon::trash, true, "删除项目?", "不可撤销");
+  parts.dialog_layout->addWidget(style::modal_footer({style::BtnEl("no", "取消").render()}));
+  parts.overlay->set_content(parts.dialog);
+  parts.overlay->setParent(&themed.window);
+  themed.window.show();
+  EXPECT_EQ(parts.overlay->geometry(), themed.window.rect());
+  EXPECT_LE(parts.dialog->width(), 440);
+
+  QTest::mouseClick(&themed.window, Qt::LeftButton, {}, beneath->geometry().center());
+  EXPECT_EQ(clicks, 0);
+  themed.window.resize(900, 700);
+  EXPECT_EQ(parts.overlay->geometry(), themed.window.rect());
+  EXPECT_EQ(parts.dialog->width(), 440);
+}
+
+TEST(Modal, BackdropFollowsOnlyTheDarkFlag) {
+  for (bool dark : {false, true}) {
+    Themed themed(dark);
+    auto parts = style::modal("m", style::Icon::info, false, "标题", std::nullopt);
+    parts.overlay->set_content(parts.dialog);
+    parts.overlay->setParent(&themed.window);
+    themed.window.show();
+    const QImage image = themed.window.grab().toImage();
+    const QColor corner = image.pixelColor(2, 2);
+    // The backdrop over the window's panel colour.
+    const QColor panel = style::to_qcolor(style::pal()[style::Role::panel]);
+    const QColor tint = dark ? QColor(0x06, 0x08, 0x0c) : QColor(0x0f, 0x17, 0x2a);
+    const double a = dark ? 0x8c / 255.0 : 0x4d / 255.0;
+    EXPECT_NEAR(corner.red(), panel.red() * (1 - a) + tint.red() * a, 2) << dark;
+  }
+}
+
+TEST(Pills, NeutralPillUsesThePlainBorderAndDotComesFirst) {
+  Themed themed;
+  auto* pill = style::status_pill("未连接", style::Tone::Neutral, true);
+  const widgets::BoxLook& look = pill->look();
+  EXPECT_EQ(look.border, style::Ink(style::Role::border));
+  EXPECT_EQ(look.fill->top, style::Ink(style::Role::raised));
+  auto* ok = style::status_pill("在线", style::Tone::Ok, false);
+  EXPECT_EQ(ok->look().border, style::Ink(style::Role::ok, 0.22f));
+  // The dot precedes the label.
+  auto* layout = pill->layout();
+  ASSERT_EQ(layout->count(), 2);
+  EXPECT_NE(qobject_cast<widgets::Box*>(layout->itemAt(0)->widget()), nullptr);
+  EXPECT_EQ(qobject_cast<QLabel*>(layout->itemAt(1)->widget())->text(), "未连接");
+  delete pill;
+  delete ok;
+}
+
+TEST(Callouts, NeutralLooksLikeInfoAndOkShowsTheInfoIcon) {
+  Themed themed;
+  auto* neutral = style::callout(style::Tone::Neutral, QString("提示"), nullptr);
+  auto* info = style::callout(style::Tone::Info, QString("提示"), nullptr);
+  auto* ok = style::callout(style::Tone::Ok, QString("好了"), nullptr);
+  auto* err = style::callout(style::Tone::Err, QString("失败"), nullptr);
+  EXPECT_EQ(neutral->look().fill->top, info->look().fill->top);
+  EXPECT_EQ(neutral->look().border, info->look().border);
+  EXPECT_EQ(err->look().border, style::Ink(style::Role::err, 0.32f));
+  auto icon_of = [](widgets::Box* box) { return box->findChild<widgets::IconView*>()->icon(); };
+  EXPECT_EQ(icon_of(ok), style::Icon::info);
+  EXPECT_EQ(icon_of(err), style::Icon::alert);
+  EXPECT_EQ(ok->findChild<widgets::IconView*>()->ink(), style::Ink(style::Role::ok));
+  for (auto* w : {neutral, info, ok, err}) delete w;
+}
+
+}  // namespace

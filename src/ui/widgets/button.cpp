@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "ui/style/font.hpp"
+#include "ui/widgets/accessibility.hpp"
 #include "ui/widgets/box.hpp"
 #include "ui/widgets/spinner.hpp"
 
@@ -18,6 +19,7 @@ constexpr int kShadowRow = 1;
 }  // namespace
 
 Button::Button(style::BtnEl el, QWidget* parent) : QAbstractButton(parent), el_(std::move(el)) {
+  install_accessibility();
   setAttribute(Qt::WA_Hover);
   connect(this, &QAbstractButton::clicked, this, &Button::run_handler);
   sync();

@@ -6,11 +6,13 @@
 #include <QMouseEvent>
 
 #include "ui/style/font.hpp"
+#include "ui/widgets/accessibility.hpp"
 #include "ui/widgets/label.hpp"
 
 namespace widgets {
 
 Link::Link(const QString& id, const QString& text, QWidget* parent) : QWidget(parent) {
+  install_accessibility();
   setObjectName(id);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);

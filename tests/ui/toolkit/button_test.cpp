@@ -167,6 +167,9 @@ TEST(Button, DisabledAndLoadingButtonsCannotBeTriggeredAtAll) {
     }
     EXPECT_EQ(button->cursor().shape(), Qt::ForbiddenCursor);
     EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+    const QAccessible::State state = QAccessible::queryAccessibleInterface(button)->state();
+    EXPECT_TRUE(state.disabled);
+    EXPECT_EQ(bool(state.busy), c.loading);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -11,10 +12,12 @@
 #include "themed.hpp"
 #include "ui/style/layout.hpp"
 #include "ui/style/modal.hpp"
+#include "ui/style/text.hpp"
 #include "ui/widgets/box.hpp"
 #include "ui/widgets/button.hpp"
 #include "ui/widgets/controls.hpp"
 #include "ui/widgets/icon_view.hpp"
+#include "ui/widgets/link.hpp"
 #include "ui/widgets/overlay.hpp"
 
 namespace {
@@ -164,6 +167,29 @@ TEST(Modal, BackdropFollowsOnlyTheDarkFlag) {
     const double a = dark ? 0x8c / 255.0 : 0x4d / 255.0;
     EXPECT_NEAR(corner.red(), panel.red() * (1 - a) + tint.red() * a, 2) << dark;
   }
+}
+
+TEST(Links, AreLinksToAssistiveTechnologyAndReportPresses) {
+  Themed themed;
+  auto* link = style::link("docs", "查看文档");
+  link->setParent(&themed.window);
+  themed.window.show();
+  QSignalSpy clicks(link, &widgets::Link::clicked);
+  QTest::mouseClick(link, Qt::LeftButton);
+  QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(link);
+  EXPECT_EQ(a11y->role(), QAccessible::Link);
+  a11y->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(clicks.count(), 2);
+  EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST(IconButtons, TooltipShowsItsCharactersLiterally) {
+  Themed themed;
+  auto* button = style::icon_btn("copy", style::Icon::copy, "<b>复制</b>");
+  button->setParent(&themed.window);
+  EXPECT_EQ(button->size(), QSize(32, 32));
+  EXPECT_TRUE(button->toolTip().contains("&lt;b&gt;")) << button->toolTip().toStdString();
+  EXPECT_FALSE(button->toolTip().contains("<b>"));
 }
 
 TEST(Pills, NeutralPillUsesThePlainBorderAndDotComesFirst) {

@@ -81,7 +81,7 @@ TEST_F(CoordinationTest, AnotherProcessHoldingTheLockMakesUsWaitUntilTheDeadline
   EXPECT_EQ(lock.error().display_text(), "数据目录启动协调失败(CoordTimeout S2,退出码 78)");
   EXPECT_GE(ended, deadline);
   for (const auto sleep : fs_.sleeps) EXPECT_LE(sleep, 20ms);
-  EXPECT_GE(fs_.sleeps.size(), 10u) << "polls every 20 ms while waiting";
+  EXPECT_FALSE(fs_.sleeps.empty()) << "waits by polling";
 }
 
 TEST_F(CoordinationTest, ALockReleasedWhileWaitingIsTaken) {

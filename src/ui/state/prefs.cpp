@@ -103,6 +103,8 @@ Json pair_json(const auto& pair) {
 }  // namespace
 
 std::optional<Prefs> Prefs::deserialize(std::string_view text) {
+  // nlohmann skips a byte-order mark, which is not part of a JSON text.
+  if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
   const auto value = parse_rejecting_duplicate_keys(text);
   if (!value) return std::nullopt;
   Prefs prefs;

@@ -8,7 +8,10 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "api/activity.hpp"
+#include "api/projects.hpp"
 #include "api/status.hpp"
 #include "ui/state/confirm_answer.hpp"
 #include "ui/state/confirm_prompt.hpp"
@@ -36,6 +39,33 @@ struct StoreState {
   bool status_seen = false;
   std::optional<std::uint64_t> last_notice_seq;
   bool address_notice_dismissed = false;
+  // The user text of the last failed account request.
+  std::optional<std::string> account_error;
+  // An account request is expected or in flight.
+  bool account_loading = false;
+  // Each account request and each sign-in change adds one; a reply started under another
+  // number is stale.
+  std::uint64_t account_seq = 0;
+
+  // None until the first reply, and again after signing out.
+  std::optional<std::vector<api::ActivityJob>> jobs;
+  std::string jobs_error;
+  bool jobs_in_flight = false;
+  std::optional<std::vector<api::Project>> projects;
+  // Raised whenever a different project list is stored.
+  std::uint64_t projects_revision = 0;
+  bool projects_in_flight = false;
+  // Re-requests of a known but empty project list; at most 20.
+  std::uint8_t project_retries = 0;
+
+  // Newest first, at most 300.
+  std::vector<api::CallEvent> events;
+  std::optional<std::uint64_t> activity_epoch;
+  // Running calls, automatic ones not counted.
+  std::uint64_t running_calls = 0;
+  bool activity_loaded = false;
+  // The feed failed since the last page that was applied.
+  bool activity_error = false;
 
   DownloadState download = download::Idle{};
   bool update_modal_open = false;
@@ -73,7 +103,7 @@ class Store final : public QObject {
  public:
   static constexpr std::size_t kMaxToasts = 4;
 
-  // Reads the preferences and does the version bookkeeping.
+  // Reads the preferences and does the version bookkeeping. Needs the installed Runtime.
   explicit Store(PrefsFile prefs_file, QObject* parent = nullptr);
   ~Store() override;
 

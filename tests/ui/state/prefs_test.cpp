@@ -119,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
         R"({"theme":"dark","update_later":"v"})", R"({"theme":"dark","update_later":["v",1,2]})",
         R"({"theme":"dark","pending_notes":["v"]})", R"({"theme":"dark","last_version":null})",
         R"({"theme":"dark","sidebar_collapsed":0})", R"(["dark",false,null,"","","",null])",
-        R"("dark")", "", "{\"theme\":\"dark\",\"last_version\":\"\xff\"}"));
+        R"("dark")", "", "\xEF\xBB\xBF{\"theme\":\"dark\"}",
+        "{\"theme\":\"dark\",\"last_version\":\"\xff\"}"));
 
 TEST(PrefsFile, MissingFileGivesDefaults) {
   test_support::FixtureHome home;

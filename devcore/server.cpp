@@ -43,8 +43,9 @@ void send(httplib::Response& response, const Reply& reply) {
 
 // Values a request may carry that must not land in a file in the clear.
 bool is_secret_key(const std::string& key) {
-  static const char* const kSecretKeys[] = {"password",    "old_password", "new_password", "code",
-                                            "invite_code", "env",          "headers"};
+  static const char* const kSecretKeys[] = {"password", "old_password",       "new_password",
+                                            "code",     "invite_code",        "env",
+                                            "headers",  "oauth_client_secret"};
   for (const char* secret : kSecretKeys) {
     if (key == secret) return true;
   }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <thread>
@@ -92,6 +93,13 @@ int main(int argc, char** argv) {
   std::thread([&server, &state, signals] {
     int signal = 0;
     ::sigwait(&signals, &signal);
+    // Every change is saved when it is made, so a stop that stalls on a busy machine may end
+    // the process outright rather than leave the core running.
+    std::thread([] {
+      std::this_thread::sleep_for(std::chrono::seconds(5));
+      devcore::dev_log("development core stopped without draining its connections");
+      std::_Exit(0);
+    }).detach();
     state.close();
     server.stop();
   }).detach();

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -30,19 +31,23 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
+// Connection threads can outlive a test, so the handler shares ownership of what it records into.
 struct Recorder {
-  std::mutex mutex;
-  std::vector<std::string> requests;
+  struct Log {
+    std::mutex mutex;
+    std::vector<std::string> requests;
+  };
+  std::shared_ptr<Log> log = std::make_shared<Log>();
 
   ipc::CommandHandler handler() {
-    return [this](std::string_view request) {
-      std::lock_guard guard(mutex);
-      requests.emplace_back(request);
+    return [log = log](std::string_view request) {
+      std::lock_guard guard(log->mutex);
+      log->requests.emplace_back(request);
     };
   }
   std::vector<std::string> taken() {
-    std::lock_guard guard(mutex);
-    return std::exchange(requests, {});
+    std::lock_guard guard(log->mutex);
+    return std::exchange(log->requests, {});
   }
 };
 
@@ -204,9 +209,12 @@ TEST(SendCommand, NobodyListeningIsFalse) {
 
 TEST_F(HostServer, ClientOfAnotherUserIsRefused) {
   const fs::path log = test_support::use_test_data_home() / "logs" / "desktop.log";
-  // Let the other user reach the socket, so that only the peer check stands in the way.
-  for (fs::path dir = data / "run"; dir != home.path().parent_path(); dir = dir.parent_path()) {
-    ::chmod(dir.c_str(), 0711);
+  // Let the other user reach the socket (in run/ or, under a long checkout path, in the private
+  // temporary folder), so that only the peer check stands in the way.
+  for (fs::path dir = socket().parent_path();; dir = dir.parent_path()) {
+    struct stat info {};
+    if (::stat(dir.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) != 0) break;
+    ::chmod(dir.c_str(), (info.st_mode & 07777) | 0711);
   }
   ::chmod(socket().c_str(), 0666);
   sys::Child other = start_testctl_as_nobody({"sock", socket(), "quit"});

@@ -209,12 +209,13 @@ TEST(SendCommand, NobodyListeningIsFalse) {
 
 TEST_F(HostServer, ClientOfAnotherUserIsRefused) {
   const fs::path log = test_support::use_test_data_home() / "logs" / "desktop.log";
-  // Let the other user reach the socket (in run/ or, under a long checkout path, in the private
-  // temporary folder), so that only the peer check stands in the way.
-  for (fs::path dir = socket().parent_path();; dir = dir.parent_path()) {
-    struct stat info {};
-    if (::stat(dir.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) != 0) break;
-    ::chmod(dir.c_str(), (info.st_mode & 07777) | 0711);
+  if (socket().parent_path() != data / "run") {
+    GTEST_SKIP() << "a long checkout path puts the socket in the private temporary folder, "
+                    "which no other user can reach";
+  }
+  // Let the other user reach the socket, so that only the peer check stands in the way.
+  for (fs::path dir = data / "run"; dir != home.path().parent_path(); dir = dir.parent_path()) {
+    ::chmod(dir.c_str(), 0711);
   }
   ::chmod(socket().c_str(), 0666);
   sys::Child other = start_testctl_as_nobody({"sock", socket(), "quit"});

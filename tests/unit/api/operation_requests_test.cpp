@@ -13,29 +13,18 @@
 #include "api/remote_access.hpp"
 #include "api/skills.hpp"
 #include "recording_core.hpp"
+#include "request_table.hpp"
 
 namespace api {
 namespace {
 
+using api_test::expect_requests;
+using api_test::op;
 using api_test::RecordingCore;
-
-struct Row {
-  const char* name;
-  std::function<bool()> call;  // true when the operation succeeded
-  const char* method;
-  const char* target;
-  std::optional<std::string> body;
-  std::uint64_t timeout;
-  const char* reply = "{}";
-};
-
-template <class F>
-std::function<bool()> op(F f) {
-  return [f] { return f().has_value(); };
-}
+using api_test::RequestRow;
 
 TEST(OperationRequests, MethodTargetBodyAndTimeout) {
-  const Row rows[] = {
+  const RequestRow rows[] = {
       {"poll first", op([] { return poll_activity_calls(0, std::nullopt, 0); }), "GET",
        "/v1/activity/calls?after=0&wait=0", std::nullopt, 15},
       {"poll", op([] { return poll_activity_calls(42, 7, 25); }), "GET",
@@ -118,16 +107,7 @@ TEST(OperationRequests, MethodTargetBodyAndTimeout) {
       {"open memory", op([] { return open_memory_file(std::nullopt); }), "POST", "/v1/memory/open",
        R"({"project":null})", 60},
   };
-  for (const auto& row : rows) {
-    RecordingCore core(row.reply);
-    EXPECT_TRUE(row.call()) << row.name;
-    ASSERT_EQ(core.sent().size(), 1u) << row.name;
-    const auto& sent = core.sent()[0];
-    EXPECT_EQ(sent.method, row.method) << row.name;
-    EXPECT_EQ(sent.path, row.target) << row.name;
-    EXPECT_EQ(sent.body, row.body) << row.name;
-    EXPECT_EQ(sent.timeout, row.timeout) << row.name;
-  }
+  expect_requests(rows);
 }
 
 TEST(OperationRequests, EmptyJobIdIsRefusedBeforeSending) {

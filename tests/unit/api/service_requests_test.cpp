@@ -14,26 +14,15 @@
 #include "api/mcp.hpp"
 #include "api/notifications.hpp"
 #include "recording_core.hpp"
+#include "request_table.hpp"
 
 namespace api {
 namespace {
 
+using api_test::expect_requests;
+using api_test::op;
 using api_test::RecordingCore;
-
-struct Row {
-  const char* name;
-  std::function<bool()> call;  // true when the operation succeeded
-  const char* method;
-  const char* target;
-  std::optional<std::string> body;
-  std::uint64_t timeout;
-  const char* reply = "{}";
-};
-
-template <class F>
-std::function<bool()> op(F f) {
-  return [f] { return f().has_value(); };
-}
+using api_test::RequestRow;
 
 McpProvider fetch_service() {
   McpProvider provider;
@@ -67,7 +56,7 @@ RemoteSave remote_save() {
 }
 
 TEST(ServiceRequests, MethodTargetBodyAndTimeout) {
-  const Row rows[] = {
+  const RequestRow rows[] = {
       {"list services", op(list_mcp_providers), "GET", "/v1/mcp/providers", std::nullopt, 60, "[]"},
       {"save service", op([] {
          return save_mcp_provider(fetch_service(), true, TextMap{{"B", "2"}, {"A", "1"}});
@@ -173,16 +162,7 @@ TEST(ServiceRequests, MethodTargetBodyAndTimeout) {
       {"export", op(export_diagnostics), "POST", "/v1/diagnostics/export", std::nullopt, 60},
       {"self-test", op(run_self_test), "POST", "/v1/selftest", std::nullopt, 90},
   };
-  for (const auto& row : rows) {
-    RecordingCore core(row.reply);
-    EXPECT_TRUE(row.call()) << row.name;
-    ASSERT_EQ(core.sent().size(), 1u) << row.name;
-    const auto& sent = core.sent()[0];
-    EXPECT_EQ(sent.method, row.method) << row.name;
-    EXPECT_EQ(sent.path, row.target) << row.name;
-    EXPECT_EQ(sent.body, row.body) << row.name;
-    EXPECT_EQ(sent.timeout, row.timeout) << row.name;
-  }
+  expect_requests(rows);
 }
 
 TEST(ServiceRequests, EmptyIdIsRefusedBeforeSending) {

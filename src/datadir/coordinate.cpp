@@ -14,18 +14,15 @@ using Kind = DataDirErrorKind;
 using Stage = DataDirStage;
 namespace fs = std::filesystem;
 
-std::unexpected<DataDirError> fail(Kind kind, Stage stage, std::uint8_t steps = 0,
-                                   std::optional<OsError> os_error = std::nullopt) {
-  return std::unexpected(data_dir_error(kind, stage, steps, std::move(os_error)));
-}
-
 // The move happened earlier: only check that it still holds.
 std::expected<fs::path, DataDirError> verify_committed(
     const DataDirLayout& layout, const std::expected<FileStatus, OsError>& legacy,
     const std::expected<FileStatus, OsError>& new_dir, std::uint8_t steps) {
-  if (legacy) return fail(Kind::ExternalLegacyReappeared, Stage::S3, steps);
-  if (!new_dir) return fail(Kind::CommittedNewMissing, Stage::S3, steps, new_dir.error());
-  if (!S_ISDIR(new_dir->st_mode)) return fail(Kind::CommittedNewMissing, Stage::S3, steps);
+  if (legacy) return data_dir_failure(Kind::ExternalLegacyReappeared, Stage::S3, steps);
+  if (!new_dir)
+    return data_dir_failure(Kind::CommittedNewMissing, Stage::S3, steps, new_dir.error());
+  if (!S_ISDIR(new_dir->st_mode))
+    return data_dir_failure(Kind::CommittedNewMissing, Stage::S3, steps);
   return layout.new_dir;
 }
 
@@ -33,9 +30,10 @@ std::expected<void, DataDirError> prepare_new_dir(const DataDirRequest& request,
                                                   const DataDirLayout& layout,
                                                   const std::expected<FileStatus, OsError>& legacy,
                                                   std::uint8_t& steps) {
-  if (legacy && !S_ISDIR(legacy->st_mode)) return fail(Kind::InvalidLayout, Stage::S3, steps);
+  if (legacy && !S_ISDIR(legacy->st_mode))
+    return data_dir_failure(Kind::InvalidLayout, Stage::S3, steps);
   if (!legacy && !legacy.error().is_not_found()) {
-    return fail(Kind::InspectOld, Stage::S3, steps, legacy.error());
+    return data_dir_failure(Kind::InspectOld, Stage::S3, steps, legacy.error());
   }
   auto state = inspect_dir_entry(fs, layout.new_dir, Stage::S3);
   if (!state) return std::unexpected(state.error());
@@ -43,7 +41,8 @@ std::expected<void, DataDirError> prepare_new_dir(const DataDirRequest& request,
     if (*state != DirState::kMissing) return {};
     return create_new_root(request.deadline, fs, layout.new_dir, steps);
   }
-  if (*state == DirState::kNotEmpty) return fail(Kind::DirectoryConflict, Stage::S3, steps);
+  if (*state == DirState::kNotEmpty)
+    return data_dir_failure(Kind::DirectoryConflict, Stage::S3, steps);
   if (auto reason = legacy_dir_busy(layout.legacy)) {
     return std::unexpected(legacy_busy_error(*reason, layout.legacy));
   }

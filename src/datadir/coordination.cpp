@@ -17,11 +17,6 @@ using Stage = DataDirStage;
 constexpr int kProtocolVersion = 1;
 constexpr auto kLockPollInterval = std::chrono::milliseconds(20);
 
-std::unexpected<DataDirError> fail(Kind kind, Stage stage, std::uint8_t steps = 0,
-                                   std::optional<OsError> os_error = std::nullopt) {
-  return std::unexpected(data_dir_error(kind, stage, steps, std::move(os_error)));
-}
-
 OsError last_error() { return OsError::from_errno(errno); }
 
 // Replaces the whole content with the record and flushes it to the device.
@@ -80,25 +75,26 @@ std::expected<CoordinationLock, DataDirError> open_coordination(const DataDirReq
   if (!folder) return std::unexpected(folder.error());
   const std::filesystem::path lock_path = *folder / kCoordinationLockName;
   auto file = fs.open_checked_lock_file(lock_path);
-  if (!file) return fail(Kind::CoordOpen, Stage::S1, steps, file.error());
+  if (!file) return data_dir_failure(Kind::CoordOpen, Stage::S1, steps, file.error());
   while (true) {
     auto attempt = fs.try_lock(*file);
-    if (!attempt) return fail(Kind::CoordLock, Stage::S2, steps, attempt.error());
+    if (!attempt) return data_dir_failure(Kind::CoordLock, Stage::S2, steps, attempt.error());
     if (*attempt == LockAttempt::kLocked) break;
     const auto left = request.deadline - std::chrono::steady_clock::now();
-    if (left <= decltype(left)::zero()) return fail(Kind::CoordTimeout, Stage::S2, steps);
+    if (left <= decltype(left)::zero())
+      return data_dir_failure(Kind::CoordTimeout, Stage::S2, steps);
     fs.sleep_for(std::min<std::chrono::nanoseconds>(kLockPollInterval, left));
   }
   CoordinationLock lock(lock_path, fs, std::move(*file));
   if (!fs.path_names_file(lock.file(), lock_path)) {
-    return fail(Kind::CoordIdentityChanged, Stage::S2, steps);
+    return data_dir_failure(Kind::CoordIdentityChanged, Stage::S2, steps);
   }
   return lock;
 }
 
 std::expected<std::string, DataDirError> read_coordination_record(const OpenFile& file) {
   if (::lseek(file.fd(), 0, SEEK_SET) != 0) {
-    return fail(Kind::CoordProtocol, Stage::S2, 0, last_error());
+    return data_dir_failure(Kind::CoordProtocol, Stage::S2, 0, last_error());
   }
   std::string bytes(kMaxRecordBytes + 1, '\0');
   std::size_t filled = 0;
@@ -106,12 +102,12 @@ std::expected<std::string, DataDirError> read_coordination_record(const OpenFile
     const ssize_t n = ::read(file.fd(), bytes.data() + filled, bytes.size() - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(Kind::CoordProtocol, Stage::S2, 0, last_error());
+      return data_dir_failure(Kind::CoordProtocol, Stage::S2, 0, last_error());
     }
     if (n == 0) break;
     filled += static_cast<std::size_t>(n);
   }
-  if (filled > kMaxRecordBytes) return fail(Kind::CoordProtocol, Stage::S2);
+  if (filled > kMaxRecordBytes) return data_dir_failure(Kind::CoordProtocol, Stage::S2);
   bytes.resize(filled);
   return bytes;
 }
@@ -124,7 +120,7 @@ std::expected<CoordinationPhase, DataDirError> parse_coordination_phase(std::str
   if (bytes == coordination_record(CoordinationPhase::kCommitted)) {
     return CoordinationPhase::kCommitted;
   }
-  return fail(Kind::CoordProtocol, Stage::S2);
+  return data_dir_failure(Kind::CoordProtocol, Stage::S2);
 }
 
 std::expected<CoordinationPhase, DataDirError> claim_coordination_phase(
@@ -132,9 +128,9 @@ std::expected<CoordinationPhase, DataDirError> claim_coordination_phase(
   auto phase = read_phase(lock);
   if (!phase) return std::unexpected(phase.error());
   if (*phase != CoordinationPhase::kEmpty) return *phase;
-  if (deadline_passed(deadline)) return fail(Kind::ParentBudgetExhausted, Stage::S2);
+  if (deadline_passed(deadline)) return data_dir_failure(Kind::ParentBudgetExhausted, Stage::S2);
   if (auto written = write_record(lock, CoordinationPhase::kPrepared); !written) {
-    return fail(Kind::CoordProtocol, Stage::S2, 0, written.error());
+    return data_dir_failure(Kind::CoordProtocol, Stage::S2, 0, written.error());
   }
   return CoordinationPhase::kPrepared;
 }
@@ -142,22 +138,23 @@ std::expected<CoordinationPhase, DataDirError> claim_coordination_phase(
 std::expected<void, DataDirError> commit_coordination_phase(const CoordinationLock& lock,
                                                             Deadline deadline, std::uint8_t steps) {
   if (!lock.fs().path_names_file(lock.file(), lock.path())) {
-    return fail(Kind::CoordIdentityChanged, Stage::S5);
+    return data_dir_failure(Kind::CoordIdentityChanged, Stage::S5);
   }
   auto phase = read_phase(lock);
   if (!phase) return std::unexpected(phase.error());
   switch (*phase) {
     case CoordinationPhase::kEmpty:
-      return fail(Kind::CoordProtocol, Stage::S5);
+      return data_dir_failure(Kind::CoordProtocol, Stage::S5);
     case CoordinationPhase::kCommitted:
       return {};
     case CoordinationPhase::kPrepared:
       break;
   }
-  if (deadline_passed(deadline)) return fail(Kind::ParentBudgetExhausted, Stage::S2, steps);
+  if (deadline_passed(deadline))
+    return data_dir_failure(Kind::ParentBudgetExhausted, Stage::S2, steps);
   if (auto written = write_record(lock, CoordinationPhase::kCommitted); !written) {
-    return fail(Kind::CommitRecordFailed, Stage::S5, steps | step::kCommitAttempted,
-                written.error());
+    return data_dir_failure(Kind::CommitRecordFailed, Stage::S5, steps | step::kCommitAttempted,
+                            written.error());
   }
   return {};
 }

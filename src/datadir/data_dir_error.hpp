@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/os_error.hpp"
@@ -65,6 +67,13 @@ struct DataDirError {
 
 DataDirError data_dir_error(DataDirErrorKind kind, DataDirStage stage, std::uint8_t steps = 0,
                             std::optional<platform::OsError> os_error = std::nullopt);
+
+// The same error as the failed value of a fallible datadir operation.
+inline std::unexpected<DataDirError> data_dir_failure(
+    DataDirErrorKind kind, DataDirStage stage, std::uint8_t steps = 0,
+    std::optional<platform::OsError> os_error = std::nullopt) {
+  return std::unexpected(data_dir_error(kind, stage, steps, std::move(os_error)));
+}
 
 std::string_view kind_name(DataDirErrorKind kind);
 std::string_view stage_text(DataDirStage stage);

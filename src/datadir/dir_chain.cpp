@@ -10,11 +10,6 @@ namespace {
 using Kind = DataDirErrorKind;
 using Stage = DataDirStage;
 
-std::unexpected<DataDirError> fail(Kind kind, Stage stage, std::uint8_t steps = 0,
-                                   std::optional<OsError> os_error = std::nullopt) {
-  return std::unexpected(data_dir_error(kind, stage, steps, std::move(os_error)));
-}
-
 bool has_parent(const std::filesystem::path& path) {
   return path.has_relative_path() && path.has_parent_path() && path.parent_path() != path;
 }
@@ -22,10 +17,10 @@ bool has_parent(const std::filesystem::path& path) {
 }  // namespace
 
 std::expected<Anchor, DataDirError> split_anchor(const std::filesystem::path& path) {
-  if (!path.native().starts_with('/')) return fail(Kind::UntrustedPath, Stage::S1);
+  if (!path.native().starts_with('/')) return data_dir_failure(Kind::UntrustedPath, Stage::S1);
   Anchor anchor{"/", {}};
   for (auto& component : path_components(path)) {
-    if (component.parent) return fail(Kind::UntrustedPath, Stage::S1);
+    if (component.parent) return data_dir_failure(Kind::UntrustedPath, Stage::S1);
     anchor.names.push_back(std::move(component.name));
   }
   return anchor;
@@ -37,16 +32,17 @@ std::expected<std::filesystem::path, DataDirError> ensure_dir_chain(
   if (!anchor) return std::unexpected(anchor.error());
   std::filesystem::path current = anchor->root;
   for (const std::string& name : anchor->names) {
-    if (deadline_passed(deadline)) return fail(Kind::ParentBudgetExhausted, Stage::S2, steps);
+    if (deadline_passed(deadline))
+      return data_dir_failure(Kind::ParentBudgetExhausted, Stage::S2, steps);
     auto checked = fs.open_checked_dir(current, name);
     if (!checked && checked.error().is_not_found()) {
       if (auto made = fs.make_dir(current / name); !made) {
-        return fail(Kind::CoordOpen, Stage::S1, steps, made.error());
+        return data_dir_failure(Kind::CoordOpen, Stage::S1, steps, made.error());
       }
       steps |= step::kCoordinationCreated;
       checked = fs.open_checked_dir(current, name);
     }
-    if (!checked) return fail(Kind::CoordOpen, Stage::S1, steps, checked.error());
+    if (!checked) return data_dir_failure(Kind::CoordOpen, Stage::S1, steps, checked.error());
     current = std::move(*checked);
   }
   return current;
@@ -58,9 +54,9 @@ std::expected<DirState, DataDirError> inspect_dir_entry(DataDirFs& fs,
   auto status = fs.stat_path(folder);
   if (!status) {
     if (status.error().is_not_found()) return DirState::kMissing;
-    return fail(Kind::InspectNew, stage, 0, status.error());
+    return data_dir_failure(Kind::InspectNew, stage, 0, status.error());
   }
-  if (!S_ISDIR(status->st_mode)) return fail(Kind::InvalidLayout, stage);
+  if (!S_ISDIR(status->st_mode)) return data_dir_failure(Kind::InvalidLayout, stage);
   FirstEntry entry = fs.first_entry(folder);
   switch (entry.kind) {
     case FirstEntry::Kind::kName:
@@ -71,22 +67,24 @@ std::expected<DirState, DataDirError> inspect_dir_entry(DataDirFs& fs,
     case FirstEntry::Kind::kListingError:
       break;
   }
-  return fail(Kind::InspectNew, stage, 0, std::move(entry.error));
+  return data_dir_failure(Kind::InspectNew, stage, 0, std::move(entry.error));
 }
 
 std::expected<void, DataDirError> create_new_root(Deadline deadline, DataDirFs& fs,
                                                   const std::filesystem::path& new_dir,
                                                   std::uint8_t& steps) {
   if (has_parent(new_dir) && !fs.stat_path(new_dir.parent_path())) {
-    if (deadline_passed(deadline)) return fail(Kind::ParentBudgetExhausted, Stage::S2, steps);
+    if (deadline_passed(deadline))
+      return data_dir_failure(Kind::ParentBudgetExhausted, Stage::S2, steps);
     if (auto chain = ensure_dir_chain(fs, new_dir.parent_path(), deadline, steps); !chain) {
       return std::unexpected(chain.error());
     }
     steps |= step::kNewParentsCreated;
   }
-  if (deadline_passed(deadline)) return fail(Kind::ParentBudgetExhausted, Stage::S2, steps);
+  if (deadline_passed(deadline))
+    return data_dir_failure(Kind::ParentBudgetExhausted, Stage::S2, steps);
   if (auto made = fs.make_dir(new_dir); !made) {
-    return fail(Kind::CoordOpen, Stage::S5, steps, made.error());
+    return data_dir_failure(Kind::CoordOpen, Stage::S5, steps, made.error());
   }
   steps |= step::kNewRootCreated;
   return {};

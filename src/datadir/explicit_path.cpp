@@ -17,14 +17,11 @@ using Kind = DataDirErrorKind;
 using Stage = DataDirStage;
 namespace fs = std::filesystem;
 
-std::unexpected<DataDirError> fail(Kind kind, Stage stage, std::uint8_t steps = 0,
-                                   std::optional<OsError> os_error = std::nullopt) {
-  return std::unexpected(data_dir_error(kind, stage, steps, std::move(os_error)));
-}
-
 std::expected<fs::path, DataDirError> validated(const fs::path& value) {
-  if (value.native().find('\0') != std::string::npos) return fail(Kind::InvalidInput, Stage::S0);
-  if (value.native().size() > kMaxExplicitHomeBytes) return fail(Kind::UnsupportedPath, Stage::S0);
+  if (value.native().find('\0') != std::string::npos)
+    return data_dir_failure(Kind::InvalidInput, Stage::S0);
+  if (value.native().size() > kMaxExplicitHomeBytes)
+    return data_dir_failure(Kind::UnsupportedPath, Stage::S0);
   return value;
 }
 
@@ -60,7 +57,7 @@ std::expected<fs::path, DataDirError> walk_explicit(const DataDirRequest& reques
       !walked) {
     return std::unexpected(walked.error());
   }
-  if (stack.empty()) return fail(Kind::UntrustedPath, Stage::S3);
+  if (stack.empty()) return data_dir_failure(Kind::UntrustedPath, Stage::S3);
   return stack.back();
 }
 
@@ -95,7 +92,7 @@ std::expected<fs::path, DataDirError> coordinate_explicit_path(const DataDirRequ
       return coordinate_explicit_new(request, fs, layout);
     }
     if (components == path_components(layout.legacy)) {
-      return fail(Kind::ExplicitLegacyRefused, Stage::S0);
+      return data_dir_failure(Kind::ExplicitLegacyRefused, Stage::S0);
     }
   }
 
@@ -105,9 +102,10 @@ std::expected<fs::path, DataDirError> coordinate_explicit_path(const DataDirRequ
   auto folder = walk_explicit(request, fs, *value);
   if (!folder) return folder;
   if (same_folder(*folder, layout.new_dir) || same_folder(*folder, layout.legacy)) {
-    return fail(Kind::UnsupportedAlias, Stage::S3, steps);
+    return data_dir_failure(Kind::UnsupportedAlias, Stage::S3, steps);
   }
-  if (names_product_folder(*folder)) return fail(Kind::UnclassifiedProductPath, Stage::S3, steps);
+  if (names_product_folder(*folder))
+    return data_dir_failure(Kind::UnclassifiedProductPath, Stage::S3, steps);
   return folder;
 }
 
@@ -116,14 +114,14 @@ std::expected<void, DataDirError> resolve_checked_path(DataDirFs& fs, std::vecto
                                                        Deadline deadline) {
   for (const PathComponent& component : names) {
     if (component.parent) {
-      if (stack.size() < 2) return fail(Kind::UntrustedPath, Stage::S3);
+      if (stack.size() < 2) return data_dir_failure(Kind::UntrustedPath, Stage::S3);
       stack.pop_back();
       continue;
     }
-    if (deadline_passed(deadline)) return fail(Kind::ParentBudgetExhausted, Stage::S2);
-    if (stack.empty()) return fail(Kind::UntrustedPath, Stage::S3);
+    if (deadline_passed(deadline)) return data_dir_failure(Kind::ParentBudgetExhausted, Stage::S2);
+    if (stack.empty()) return data_dir_failure(Kind::UntrustedPath, Stage::S3);
     auto checked = fs.open_checked_dir(stack.back(), component.name);
-    if (!checked) return fail(Kind::UntrustedPath, Stage::S3, 0, checked.error());
+    if (!checked) return data_dir_failure(Kind::UntrustedPath, Stage::S3, 0, checked.error());
     stack.push_back(std::move(*checked));
   }
   return {};
@@ -140,13 +138,15 @@ std::expected<fs::path, DataDirError> coordinate_explicit_new(const DataDirReque
   const bool committed = *phase == CoordinationPhase::kCommitted;
 
   if (fs.stat_path(layout.legacy)) {
-    return fail(committed ? Kind::ExternalLegacyReappeared : Kind::ExplicitLegacyRefused, Stage::S3,
-                steps);
+    return data_dir_failure(
+        committed ? Kind::ExternalLegacyReappeared : Kind::ExplicitLegacyRefused, Stage::S3, steps);
   }
   if (committed) {
     auto status = fs.stat_path(layout.new_dir);
-    if (!status) return fail(Kind::CommittedNewMissing, Stage::S3, steps, status.error());
-    if (!S_ISDIR(status->st_mode)) return fail(Kind::CommittedNewMissing, Stage::S3, steps);
+    if (!status)
+      return data_dir_failure(Kind::CommittedNewMissing, Stage::S3, steps, status.error());
+    if (!S_ISDIR(status->st_mode))
+      return data_dir_failure(Kind::CommittedNewMissing, Stage::S3, steps);
     return layout.new_dir;
   }
   auto state = inspect_dir_entry(fs, layout.new_dir, Stage::S3);

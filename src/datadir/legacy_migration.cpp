@@ -20,11 +20,6 @@ using Kind = DataDirErrorKind;
 using Stage = DataDirStage;
 namespace fs = std::filesystem;
 
-std::unexpected<DataDirError> fail(Kind kind, Stage stage, std::uint8_t steps = 0,
-                                   std::optional<OsError> os_error = std::nullopt) {
-  return std::unexpected(data_dir_error(kind, stage, steps, std::move(os_error)));
-}
-
 bool same_identifier(std::string_view name, std::string_view identifier) {
   if (name.size() != identifier.size()) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {
@@ -66,7 +61,7 @@ std::expected<DataDirLayout, DataDirError> classify_data_dirs(const fs::path& le
                           same_identifier(legacy.filename().native(), product::kLegacyIdentifier) &&
                           same_identifier(new_dir.filename().native(), product::kDataIdentifier) &&
                           legacy.parent_path().native() == new_dir.parent_path().native();
-  if (!classified) return fail(Kind::InvalidLayout, Stage::S0);
+  if (!classified) return data_dir_failure(Kind::InvalidLayout, Stage::S0);
   return DataDirLayout{new_dir.parent_path(), legacy, new_dir};
 }
 
@@ -96,27 +91,29 @@ std::expected<void, DataDirError> migrate_legacy_dir(const DataDirRequest& reque
                                                      std::uint8_t& steps) {
   auto state = inspect_dir_entry(fs, layout.new_dir, Stage::S4);
   if (!state) return std::unexpected(state.error());
-  if (*state == DirState::kNotEmpty) return fail(Kind::DirectoryConflict, Stage::S4, steps);
+  if (*state == DirState::kNotEmpty)
+    return data_dir_failure(Kind::DirectoryConflict, Stage::S4, steps);
   if (*state == DirState::kEmpty) {
     if (deadline_passed(request.deadline)) {
-      return fail(Kind::ParentBudgetExhausted, Stage::S2, steps);
+      return data_dir_failure(Kind::ParentBudgetExhausted, Stage::S2, steps);
     }
     if (::rmdir(layout.new_dir.c_str()) != 0) {
-      return fail(Kind::InspectNew, Stage::S4, steps, OsError::from_errno(errno));
+      return data_dir_failure(Kind::InspectNew, Stage::S4, steps, OsError::from_errno(errno));
     }
     steps |= step::kEmptyNewRemoved;
   }
   const fs::path parent = layout.new_dir.parent_path();
   if (!parent.empty() && parent != layout.new_dir && !fs.stat_path(parent)) {
     if (deadline_passed(request.deadline)) {
-      return fail(Kind::ParentBudgetExhausted, Stage::S2, steps);
+      return data_dir_failure(Kind::ParentBudgetExhausted, Stage::S2, steps);
     }
     if (auto chain = ensure_dir_chain(fs, parent, request.deadline, steps); !chain) {
       return std::unexpected(chain.error());
     }
     steps |= step::kNewParentsCreated;
   }
-  if (deadline_passed(request.deadline)) return fail(Kind::ParentBudgetExhausted, Stage::S2, steps);
+  if (deadline_passed(request.deadline))
+    return data_dir_failure(Kind::ParentBudgetExhausted, Stage::S2, steps);
 
   auto renamed = fs.rename_path(layout.legacy, layout.new_dir);
   if (renamed) {
@@ -125,9 +122,9 @@ std::expected<void, DataDirError> migrate_legacy_dir(const DataDirRequest& reque
     return {};
   }
   if (!fs.stat_path(layout.legacy) && fs.stat_path(layout.new_dir)) {
-    return fail(Kind::DestinationChanged, Stage::S4, steps);
+    return data_dir_failure(Kind::DestinationChanged, Stage::S4, steps);
   }
-  return fail(Kind::CoordOpen, Stage::S4, steps, renamed.error());
+  return data_dir_failure(Kind::CoordOpen, Stage::S4, steps, renamed.error());
 }
 
 std::string marker_time(std::chrono::system_clock::time_point now) {

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+
+// Where the installed application lives, for the updater.
+namespace update {
+
+inline constexpr std::string_view kStagedBundleName = ".Halvane-update.app";
+inline constexpr std::string_view kOldBundleName = ".Halvane-old.app";
+
+// The application bundle that holds the running executable (<bundle>.app/Contents/MacOS/<exe>),
+// or the user's text of why there is none.
+std::expected<std::filesystem::path, std::string> installed_app_bundle();
+
+// The bundle for a canonical executable path; no file is looked at.
+std::expected<std::filesystem::path, std::string> app_bundle_of(const std::filesystem::path& exe);
+
+// Removes a folder with its content, or a file or link itself; nothing there is success.
+std::expected<void, std::string> remove_update_path(const std::filesystem::path& path);
+
+}  // namespace update

@@ -1,0 +1,43 @@
+#include "host_fixture.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace host_tray_test {
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  if (value != nullptr) {
+    ::setenv(name, value, 1);
+  } else {
+    ::unsetenv(name);
+  }
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (old_) {
+    ::setenv(name_.c_str(), old_->c_str(), 1);
+  } else {
+    ::unsetenv(name_.c_str());
+  }
+}
+
+LogWatch::LogWatch() : path_(test_support::use_test_data_home() / "logs" / "desktop.log") {
+  std::error_code missing;
+  start_ = std::filesystem::file_size(path_, missing);
+  if (missing) start_ = 0;
+}
+
+std::string LogWatch::new_text() const {
+  std::ifstream in(path_, std::ios::binary);
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return start_ < text.size() ? text.substr(start_) : std::string();
+}
+
+bool LogWatch::has_line_ending(const std::string& text) const {
+  const auto log = new_text();
+  return log.find("] " + text + "\n") != std::string::npos;
+}
+
+}  // namespace host_tray_test

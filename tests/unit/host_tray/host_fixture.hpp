@@ -1,0 +1,47 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "support/data_home.hpp"
+#include "support/fixture_home.hpp"
+#include "support/stand_in_log.hpp"
+
+namespace host_tray_test {
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// The lines of desktop.log that were written since this object was made.
+class LogWatch {
+ public:
+  LogWatch();
+  std::string new_text() const;
+  bool has_line_ending(const std::string& text) const;
+
+ private:
+  std::filesystem::path path_;
+  std::uintmax_t start_ = 0;
+};
+
+// A test of the host with a data home for its log, a private HOME, and the stand-in tools
+// recording their calls.
+struct HostHome {
+  // First: resolving the data home points HOME elsewhere, and the fixture's HOME must win.
+  bool has_data_home = !test_support::use_test_data_home().empty();
+  test_support::FixtureHome home;
+  test_support::StandInLog calls{home.path()};
+};
+
+}  // namespace host_tray_test

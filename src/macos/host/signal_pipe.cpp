@@ -50,7 +50,7 @@ void signal_to_pipe(int signal) {
   errno = saved_errno;
 }
 
-std::expected<int, std::string> install_signal_pipe(std::initializer_list<int> signals) {
+std::expected<int, std::string> install_signal_pipe(std::initializer_list<int> signal_numbers) {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
     return std::unexpected(platform::OsError::from_errno(errno).text());
@@ -59,7 +59,7 @@ std::expected<int, std::string> install_signal_pipe(std::initializer_list<int> s
   action.sa_handler = signal_to_pipe;
   ::sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (const int signal : signals) ::sigaction(signal, &action, nullptr);
+  for (const int signal : signal_numbers) ::sigaction(signal, &action, nullptr);
   return ends[0];
 }
 

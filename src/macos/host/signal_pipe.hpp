@@ -15,7 +15,7 @@ void signal_to_pipe(int signal);
 
 // Creates the pipe (both ends non-blocking and close-on-exec, so neither the core nor the UI
 // inherits them) and installs `signal_to_pipe` for each signal. Gives the read end.
-std::expected<int, std::string> install_signal_pipe(std::initializer_list<int> signals);
+std::expected<int, std::string> install_signal_pipe(std::initializer_list<int> signal_numbers);
 
 // Reads the pipe on a thread of its own for the life of the process and calls `on_signal` with
 // every signal number read. A thread that cannot start is an error.

@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 namespace ipc {
 namespace {
 std::mutex held_locks_mutex;
-// Descriptors of the locks this process holds. They are never closed: the system releases the
-// locks when the process ends, however it ends.
+// Descriptors of the locks this process holds. Only a crash closes them early; otherwise the system
+// releases the locks when the process ends, however it ends.
 std::vector<int> held_locks;
 
 struct Probe {
@@ -82,6 +82,12 @@ bool acquire_instance_lock(const fs::path& data_dir, std::string_view role) {
       return false;
   }
   return false;
+}
+
+void release_instance_locks() {
+  std::lock_guard guard(held_locks_mutex);
+  for (const int fd : held_locks) ::close(fd);
+  held_locks.clear();
 }
 
 bool instance_lock_held(const fs::path& data_dir, std::string_view role) {

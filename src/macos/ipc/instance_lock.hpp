@@ -14,6 +14,10 @@ bool acquire_instance_lock(const std::filesystem::path& data_dir, std::string_vi
 // Whether another process holds the role's lock right now. Creates nothing.
 bool instance_lock_held(const std::filesystem::path& data_dir, std::string_view role);
 
+// Gives up every lock this process holds, so that a new instance can start while this one is
+// still showing its crash dialog.
+void release_instance_locks();
+
 // Logs, prints and shows that the run folder or a lock could not be made. Does not end the process.
 void fatal_start_alert(std::string_view detail);
 

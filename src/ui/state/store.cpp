@@ -57,6 +57,11 @@ void Store::open_job(std::string job_id) {
   emit changed();
 }
 
+void Store::select_page(PageKind page) {
+  state_.page = page;
+  emit changed();
+}
+
 void Store::count_escape() {
   ++state_.escape_count;
   emit changed();

@@ -114,6 +114,8 @@ class Store final : public QObject {
   // Only while signed in and registered; `tab` kKeepSettingsTab keeps the current tab.
   void navigate(PageKind page, std::uint8_t tab);
   void open_job(std::string job_id);
+  // The sidebar's choice; unchecked, as the sidebar exists only beside the pages.
+  void select_page(PageKind page);
   void count_escape();
 
   // Banners and dialogs.

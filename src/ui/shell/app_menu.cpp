@@ -1,0 +1,91 @@
+#include "ui/shell/app_menu.hpp"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QTimer>
+
+#include "ui/state/store_handle.hpp"
+
+namespace halvane::ui::shell {
+namespace {
+
+using state::PageKind;
+using state::SettingsTab;
+using state::StoreHandle;
+
+QAction* add_action(QMenu* menu, const QString& text, const QKeySequence& keys,
+                    std::function<void()> handler) {
+  QAction* action = menu->addAction(text);
+  action->setShortcut(keys);
+  action->setShortcutContext(Qt::ApplicationShortcut);
+  QObject::connect(action, &QAction::triggered, std::move(handler));
+  return action;
+}
+
+// The edit commands go to whichever text input has the focus.
+void forward_to_focus(const char* slot) {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || focus->metaObject()->indexOfMethod(QByteArray(slot) + "()") < 0) return;
+  QMetaObject::invokeMethod(focus, slot);
+}
+
+// Closing and minimising happen after the current event, never inside it.
+void with_active_window(void (*act)(QWidget*)) {
+  QTimer::singleShot(0, [act] {
+    if (QWidget* window = QApplication::activeWindow()) act(window);
+  });
+}
+
+void fill_app_menu(QMenu* menu) {
+  add_action(menu, QStringLiteral("关于 Halvane"), {},
+             [] { navigate_to(PageKind::Settings, std::uint8_t(SettingsTab::About)); });
+  menu->addSeparator();
+  add_action(menu, QStringLiteral("设置…"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
+             [] { navigate_to(PageKind::Settings, state::kKeepSettingsTab); });
+  menu->addSeparator();
+  add_action(menu, QStringLiteral("隐藏 Halvane"), QKeySequence(Qt::CTRL | Qt::Key_H), [] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (window->isVisible()) window->showMinimized();
+    }
+  });
+  menu->addSeparator();
+  add_action(menu, QStringLiteral("退出界面"), QKeySequence(Qt::CTRL | Qt::Key_Q),
+             [] { QApplication::quit(); });
+}
+
+void fill_edit_menu(QMenu* menu) {
+  add_action(menu, QStringLiteral("撤销"), QKeySequence::Undo, [] { forward_to_focus("undo"); });
+  add_action(menu, QStringLiteral("重做"), QKeySequence::Redo, [] { forward_to_focus("redo"); });
+  menu->addSeparator();
+  add_action(menu, QStringLiteral("剪切"), QKeySequence::Cut, [] { forward_to_focus("cut"); });
+  add_action(menu, QStringLiteral("拷贝"), QKeySequence::Copy, [] { forward_to_focus("copy"); });
+  add_action(menu, QStringLiteral("粘贴"), QKeySequence::Paste, [] { forward_to_focus("paste"); });
+  add_action(menu, QStringLiteral("全选"), QKeySequence::SelectAll,
+             [] { forward_to_focus("selectAll"); });
+}
+
+void fill_window_menu(QMenu* menu) {
+  add_action(menu, QStringLiteral("最小化"), QKeySequence(Qt::CTRL | Qt::Key_M),
+             [] { with_active_window([](QWidget* w) { w->showMinimized(); }); });
+  add_action(menu, QStringLiteral("关闭窗口"), QKeySequence(Qt::CTRL | Qt::Key_W),
+             [] { with_active_window([](QWidget* w) { w->close(); }); });
+}
+
+}  // namespace
+
+void install_app_menu(QMainWindow* window) {
+  QMenuBar* bar = window->menuBar();
+  fill_app_menu(bar->addMenu(QStringLiteral("Halvane")));
+  fill_edit_menu(bar->addMenu(QStringLiteral("编辑")));
+  fill_window_menu(bar->addMenu(QStringLiteral("窗口")));
+}
+
+void navigate_to(PageKind page, std::uint8_t tab) {
+  if (StoreHandle::installed()) StoreHandle::get().navigate(page, tab);
+}
+
+}  // namespace halvane::ui::shell

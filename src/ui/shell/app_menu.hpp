@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ui/state/navigation.hpp"
+
+class QMainWindow;
+
+namespace halvane::ui::shell {
+
+// The menu bar ("Halvane", "编辑", "窗口") and its key bindings on the window. The bindings are
+// application-wide: they work whichever view has the focus. The command key is Ctrl outside macOS,
+// where the system's Services submenu and hiding or showing other applications do not exist.
+void install_app_menu(QMainWindow* window);
+
+// Switches the window to a page (and settings tab; kKeepSettingsTab keeps the current one) from
+// code that holds no view. Ignored until the user is signed in and this computer registered.
+void navigate_to(state::PageKind page, std::uint8_t tab);
+
+}  // namespace halvane::ui::shell

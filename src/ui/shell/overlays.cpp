@@ -1,0 +1,193 @@
+#include "ui/shell/overlays.hpp"
+
+#include <QLabel>
+
+#include "ui/shell/download_progress.hpp"
+#include "ui/style/btn.hpp"
+#include "ui/style/font.hpp"
+#include "ui/style/layout.hpp"
+#include "ui/style/modal.hpp"
+#include "ui/style/rows.hpp"
+#include "ui/style/text.hpp"
+#include "ui/widgets/box.hpp"
+#include "ui/widgets/button.hpp"
+#include "ui/widgets/flex.hpp"
+#include "ui/widgets/label.hpp"
+
+namespace halvane::ui::shell {
+namespace {
+
+using state::Store;
+using style::BtnEl;
+using style::BtnKind;
+using style::Icon;
+using style::Role;
+using widgets::BoxLook;
+using widgets::Fill;
+namespace download = state::download;
+
+// Release notes or an error text: clipped, never scrolled, at 200 px.
+QWidget* notes_box(const QString& text, bool error) {
+  BoxLook look;
+  look.fill = Fill{error ? Role::err_soft : Role::raised};
+  look.border = error ? style::Ink(Role::err, 0.25f) : style::Ink(Role::border);
+  look.radius = 10;
+  auto* box = new widgets::Box(look);
+  box->setObjectName(QStringLiteral("upd-notes"));
+  box->setMaximumHeight(200);
+  QLabel* label = widgets::plain_label(text);
+  label->setWordWrap(true);
+  label->setFont(style::font_px(13));
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  widgets::set_ink(label, error ? Role::err_text : Role::text);
+  widgets::vbox(box, 0, {12, 10, 12, 10})->addWidget(label);
+  auto* holder = new QWidget;
+  widgets::vbox(holder, 0, {0, 0, 0, 12})->addWidget(box);
+  return holder;
+}
+
+QWidget* button(const QString& id, const QString& label, BtnKind kind, std::function<void()> fn) {
+  return BtnEl(id, label).kind(kind).on_click(std::move(fn)).render();
+}
+
+QLabel* hint_with_gap(const QString& text) {
+  QLabel* hint = style::hint(text);
+  hint->setWordWrap(true);
+  hint->setContentsMargins(0, 10, 0, 0);
+  return hint;
+}
+
+void add_progress(QVBoxLayout* body, const download::Downloading& d) {
+  const DownloadProgress progress = download_progress(d);
+  body->addWidget(style::progress_bar(
+      QStringLiteral("upd-progress"),
+      progress.percent ? std::optional(float(*progress.percent)) : std::nullopt));
+  auto* row = new QWidget;
+  auto* layout = widgets::hbox(row, 8, {0, 8, 0, 0});
+  row->setFont(style::font_px(12));
+  for (const auto& [id, text] : {std::pair{QStringLiteral("upd-size"), progress.size_text},
+                                 std::pair{QStringLiteral("upd-speed"), progress.status_text}}) {
+    QLabel* label = widgets::plain_label(text);
+    label->setObjectName(id);
+    label->setWordWrap(false);
+    widgets::set_ink(label, Role::text_muted);
+    layout->addWidget(label);
+    if (id == QStringLiteral("upd-size")) layout->addStretch(1);
+  }
+  body->addWidget(row);
+}
+
+// An action that nobody has wired yet leaves its button without effect.
+std::function<void()> or_nothing(const std::function<void()>& fn) {
+  return fn ? fn : [] {};
+}
+
+}  // namespace
+
+QWidget* update_dialog(const OfferText& offer, const state::DownloadState& dl, Store& store,
+                       const UpdateActions& actions) {
+  const auto* downloading = std::get_if<download::Downloading>(&dl);
+  const auto* failed = std::get_if<download::Failed>(&dl);
+  const bool installing = std::holds_alternative<download::Installing>(dl);
+  QString title = QStringLiteral("发现新版本 %1").arg(offer.version);
+  QString subtitle = QStringLiteral("当前版本 %1").arg(offer.running);
+  if (downloading) {
+    title = QStringLiteral("正在下载 %1").arg(offer.version);
+    subtitle = QStringLiteral("下载完成后将自动安装");
+  } else if (installing) {
+    title = QStringLiteral("下载完成，正在安装");
+    subtitle = QStringLiteral("Halvane %1").arg(offer.version);
+  } else if (failed) {
+    title = QStringLiteral("更新失败");
+    subtitle = QStringLiteral("目标版本 %1").arg(offer.version);
+  }
+  style::ModalParts parts =
+      style::modal(QStringLiteral("update-modal"), failed ? Icon::alert : Icon::download,
+                   failed != nullptr, title, subtitle);
+  QVBoxLayout* body = parts.dialog_layout;
+  if (downloading) {
+    add_progress(body, *downloading);
+    body->addWidget(
+        hint_with_gap(QStringLiteral("可以关闭窗口，下载会在托盘里继续；请不要退出 Halvane。")));
+  } else if (installing) {
+    body->addWidget(style::progress_bar(QStringLiteral("upd-installing"), std::nullopt));
+    body->addWidget(hint_with_gap(QStringLiteral(
+        "正在替换应用。Halvane 会自动关闭，几秒后自动重新打开；屏幕录制和辅助功能授权会保留。")));
+  } else if (failed) {
+    body->addWidget(notes_box(failed->text, true));
+    QLabel* hint = style::hint(QStringLiteral("当前版本没有改动，可以继续正常使用。"));
+    hint->setWordWrap(true);
+    body->addWidget(hint);
+    body->addWidget(
+        style::modal_footer({button(QStringLiteral("upd-close"), QStringLiteral("关闭"),
+                                    BtnKind::Secondary, [&store] { store.postpone_update(); }),
+                             button(QStringLiteral("upd-retry"), QStringLiteral("重试"),
+                                    BtnKind::Primary, or_nothing(actions.recheck))}));
+  } else {
+    if (offer.notes) body->addWidget(notes_box(*offer.notes, false));
+    QLabel* hint = style::hint(QStringLiteral(
+        "下载在后台进行，不影响当前连接。下载完成后会自动安装，期间连接会短暂中断，Halvane "
+        "会自动重新打开；账号、项目和设置都会保留。"));
+    hint->setWordWrap(true);
+    body->addWidget(hint);
+    body->addWidget(
+        style::modal_footer({button(QStringLiteral("upd-later"), QStringLiteral("稍后"),
+                                    BtnKind::Secondary, [&store] { store.postpone_update(); }),
+                             button(QStringLiteral("upd-go"), QStringLiteral("立即更新"),
+                                    BtnKind::Primary, or_nothing(actions.download))}));
+  }
+  parts.overlay->set_content(parts.dialog);
+  return parts.overlay;
+}
+
+QWidget* confirm_dialog(const state::ConfirmPrompt& prompt, Store& store) {
+  style::ModalParts parts = style::modal(QStringLiteral("confirm-modal"), Icon::alert,
+                                         prompt.danger, prompt.title, std::nullopt);
+  QLabel* body = widgets::plain_label(prompt.body);
+  body->setObjectName(QStringLiteral("confirm-body"));
+  body->setWordWrap(true);
+  body->setFont(style::font_px(13.5));
+  widgets::set_ink(body, Role::text);
+  parts.dialog_layout->addWidget(body);
+  parts.dialog_layout->addWidget(
+      style::modal_footer({button(QStringLiteral("confirm-no"), QStringLiteral("取消"),
+                                  BtnKind::Secondary, [&store] { store.answer_confirm_no(); }),
+                           button(QStringLiteral("confirm-yes"), prompt.label,
+                                  prompt.danger ? BtnKind::Danger : BtnKind::Primary,
+                                  [&store] { store.answer_confirm_yes(); })}));
+  parts.overlay->set_content(parts.dialog);
+  return parts.overlay;
+}
+
+QWidget* toast_stack(const std::deque<state::Toast>& toasts) {
+  auto* stack = new QWidget;
+  stack->setObjectName(QStringLiteral("toasts"));
+  stack->setAttribute(Qt::WA_TransparentForMouseEvents);
+  auto* column = widgets::vbox(stack, 8);
+  for (const state::Toast& toast : toasts) {
+    BoxLook look;
+    look.fill = Fill{Role::panel};
+    look.border = Role::border_strong;
+    look.radius = 11;
+    look.shadow = true;
+    auto* box = new widgets::Box(look);
+    box->setObjectName(QStringLiteral("toast-%1").arg(toast.id));
+    box->setMaximumWidth(380);
+    auto* row = widgets::hbox(box, 8, {14, 10, 14, 10});
+    const auto [icon, role] =
+        toast.kind == state::ToastKind::Success ? std::pair{Icon::check, Role::ok}
+        : toast.kind == state::ToastKind::Error ? std::pair{Icon::alert, Role::err}
+                                                : std::pair{Icon::info, Role::info};
+    row->addWidget(style::icon(icon, role, 16));
+    QLabel* text = widgets::plain_label(toast.text);
+    text->setWordWrap(true);
+    text->setFont(style::font_px(13));
+    widgets::set_ink(text, Role::text);
+    text->setMinimumWidth(0);
+    row->addWidget(text, 1);
+    column->addWidget(box, 0, Qt::AlignRight);
+  }
+  return stack;
+}
+
+}  // namespace halvane::ui::shell

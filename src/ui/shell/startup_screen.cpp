@@ -1,0 +1,41 @@
+#include "ui/shell/startup_screen.hpp"
+
+#include <QLabel>
+
+#include "ui/style/font.hpp"
+#include "ui/style/rows.hpp"
+#include "ui/widgets/flex.hpp"
+#include "ui/widgets/label.hpp"
+
+namespace halvane::ui::shell {
+
+QString startup_text(bool status_failed) {
+  return status_failed
+             ? QStringLiteral(
+                   "正在启动 Halvane…如果超过一分钟还停在这里，请从菜单栏图标退出，再重新打开。")
+             : QStringLiteral("正在加载…");
+}
+
+QWidget* startup_screen(bool status_failed) {
+  auto* screen = new QWidget;
+  screen->setObjectName(QStringLiteral("startup"));
+  auto* column = widgets::vbox(screen, 10);
+  column->addStretch(1);
+  column->addWidget(style::icon(style::Icon::logo, style::Role::accent, 36), 0, Qt::AlignHCenter);
+  QLabel* title = widgets::plain_label(QStringLiteral("Halvane"));
+  title->setFont(style::font_px(20, 600));
+  widgets::set_ink(title, style::Role::text);
+  column->addWidget(title, 0, Qt::AlignHCenter);
+  QLabel* line = widgets::plain_label(startup_text(status_failed));
+  line->setObjectName(QStringLiteral("startup-text"));
+  line->setFont(style::font_px(13));
+  line->setAlignment(Qt::AlignHCenter);
+  line->setWordWrap(true);
+  line->setMaximumWidth(520);
+  widgets::set_ink(line, style::Role::text_muted);
+  column->addWidget(line, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+  return screen;
+}
+
+}  // namespace halvane::ui::shell

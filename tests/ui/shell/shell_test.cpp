@@ -1,0 +1,146 @@
+#include "ui/shell/shell.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+#include <fstream>
+#include <sstream>
+
+#include "support/fixture_home.hpp"
+#include "support/ui_runtime.hpp"
+#include "ui/shell/main_window.hpp"
+#include "ui/widgets/button.hpp"
+
+namespace {
+
+using halvane::ui::shell::MainWindow;
+using halvane::ui::shell::may_close_window;
+using halvane::ui::shell::Shell;
+using halvane::ui::state::PrefsFile;
+using halvane::ui::state::Store;
+using halvane::ui::state::StoreState;
+using halvane::ui::state::ToastKind;
+using test_support::process_ui_events;
+namespace download = halvane::ui::state::download;
+
+class ShellTest : public ::testing::Test {
+ protected:
+  ShellTest() {
+    store_ = std::make_unique<Store>(PrefsFile(home_.path() / "desktop-ui.json"));
+    window_ = std::make_unique<MainWindow>(*store_);
+    window_->resize(1120, 760);
+    window_->show();
+    settle();
+  }
+  ~ShellTest() override {
+    window_.reset();
+    store_.reset();
+  }
+
+  void settle() {
+    process_ui_events();
+    shell().render_now();
+  }
+  Shell& shell() { return *window_->shell(); }
+  template <class T = QWidget>
+  T* find(const QString& id) {
+    return shell().findChild<T*>(id);
+  }
+  std::string prefs_text() const {
+    std::ifstream in(home_.path() / "desktop-ui.json");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  void click(const QString& id) {
+    auto* button = find<QWidget>(id);
+    ASSERT_NE(button, nullptr) << id.toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+    settle();
+  }
+
+  test_support::FixtureHome home_;
+  test_support::TestRuntime rt_;
+  std::unique_ptr<Store> store_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(ShellTest, BeforeAnyStatusTheStartUpScreenShows) {
+  auto* text = find<QLabel>("startup-text");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(), QStringLiteral("正在加载…"));
+  EXPECT_TRUE(text->isVisible());
+  EXPECT_FALSE(shell().holds_onboarding());
+  EXPECT_FALSE(shell().page_kind().has_value());
+  // The frame's controls are not on screen.
+  auto* collapse = find("collapse");
+  EXPECT_TRUE(collapse == nullptr || !collapse->isVisible());
+}
+
+TEST_F(ShellTest, CtrlBFlipsTheSidebarPreferenceAndSavesIt) {
+  QTest::keyClick(window_.get(), Qt::Key_B, Qt::ControlModifier);
+  settle();
+  EXPECT_TRUE(store_->state().prefs.sidebar_collapsed);
+  EXPECT_NE(prefs_text().find("\"sidebar_collapsed\": true"), std::string::npos);
+  // Only Ctrl counts as the command key alone.
+  QTest::keyClick(window_.get(), Qt::Key_B, Qt::ControlModifier | Qt::AltModifier);
+  settle();
+  EXPECT_TRUE(store_->state().prefs.sidebar_collapsed);
+}
+
+TEST_F(ShellTest, ConfirmationDialogAnswersByButtonAndEscape) {
+  std::optional<bool> first, second;
+  store_->confirm("删除项目", "确定删除？", "删除", true).then(&shell(), [&](bool yes) {
+    first = yes;
+  });
+  settle();
+  ASSERT_NE(find("confirm-modal"), nullptr);
+  auto* yes = find<widgets::Button>("confirm-yes");
+  ASSERT_NE(yes, nullptr);
+  EXPECT_EQ(yes->el().label(), QStringLiteral("删除"));
+  EXPECT_EQ(yes->el().kind(), style::BtnKind::Danger);
+  click("confirm-yes");
+  EXPECT_EQ(first, true);
+  EXPECT_EQ(find("confirm-modal"), nullptr);
+
+  store_->confirm("退出", "确定？", "好", false).then(&shell(), [&](bool yes) { second = yes; });
+  settle();
+  QTest::keyClick(window_.get(), Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(second, false);
+  EXPECT_FALSE(store_->state().confirm.has_value());
+}
+
+TEST_F(ShellTest, EscapeWithNothingOpenIsCounted) {
+  const auto before = store_->state().escape_count;
+  QTest::keyClick(window_.get(), Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(store_->state().escape_count, before + 1);
+}
+
+TEST_F(ShellTest, ToastsStackAtTheBottomRightOldestFirst) {
+  for (int i = 1; i <= 5; ++i) store_->push_toast(QStringLiteral("第%1条").arg(i), ToastKind::Info);
+  settle();
+  auto* stack = find("toasts");
+  ASSERT_NE(stack, nullptr);
+  std::vector<QString> texts;
+  for (auto* label : stack->findChildren<QLabel*>()) texts.push_back(label->text());
+  EXPECT_EQ(texts, (std::vector<QString>{"第2条", "第3条", "第4条", "第5条"}));
+  const QRect at = stack->geometry();
+  EXPECT_EQ(shell().width() - at.right() - 1, 20);
+  EXPECT_EQ(shell().height() - at.bottom() - 1, 20);
+}
+
+TEST(MayCloseWindow, RefusedWhileDownloadingOrInstalling) {
+  StoreState s;
+  EXPECT_TRUE(may_close_window(s));
+  s.download = download::Failed{QStringLiteral("x")};
+  EXPECT_TRUE(may_close_window(s));
+  s.download = download::Downloading{};
+  EXPECT_FALSE(may_close_window(s));
+  s.download = download::Installing{};
+  EXPECT_FALSE(may_close_window(s));
+}
+
+}  // namespace

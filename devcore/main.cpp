@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "data_folder.hpp"
+#include "launch_record.hpp"
 #include "options.hpp"
 #include "routes.hpp"
 #include "server.hpp"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     std::cerr << "halvane-core: " << options.error() << '\n';
     return kExitUsage;
   }
+  devcore::record_launch(options->data_dir, argc, argv);
   if (options->exit_with) return *options->exit_with;
 
   const auto signals = stop_signals(options->ignore_term);

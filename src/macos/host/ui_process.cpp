@@ -7,10 +7,12 @@
 #include <utility>
 
 #include "datadir/guard.hpp"
+#include "macos/host/main_queue.hpp"
 #include "macos/ipc/command_client.hpp"
 #include "macos/ipc/command_server.hpp"
 #include "macos/ipc/instance_lock.hpp"
 #include "macos/ipc/instance_role.hpp"
+#include "platform/app_activation.hpp"
 #include "platform/executable_path.hpp"
 #include "sys/log.hpp"
 
@@ -22,7 +24,11 @@ const std::filesystem::path& data_dir() { return datadir::require_data_home().da
 UiProcess::UiProcess(UiSeams seams) : seams_(std::move(seams)) {
   if (!seams_.ui_exe) seams_.ui_exe = [] { return platform::current_exe_path(); };
   if (!seams_.wake_tray_poller) seams_.wake_tray_poller = [] {};
-  if (!seams_.post_activate_app) seams_.post_activate_app = [](pid_t) {};
+  if (!seams_.post_activate_app) {
+    seams_.post_activate_app = [](pid_t pid) {
+      post_to_main([pid] { platform::activate_app_by_pid(pid); });
+    };
+  }
 }
 
 std::optional<pid_t> UiProcess::running_child() {

@@ -16,8 +16,8 @@ namespace halvane::host {
 struct UiSeams {
   std::function<std::filesystem::path()> ui_exe;  // current_exe_path when empty
   // Asks the menu-bar status poller to poll now (its interval depends on the UI running).
-  std::function<void()> wake_tray_poller;
-  // Hands activate_app_by_pid(pid) to the main queue, for a UI child that ui.sock cannot reach.
+  std::function<void()> wake_tray_poller;  // nothing when empty
+  // For a UI child that ui.sock cannot reach; by default activate_app_by_pid on the main queue.
   std::function<void(pid_t)> post_activate_app;
 };
 

@@ -24,7 +24,8 @@ QLabel* count_pill(std::uint64_t count) {
   pill->setObjectName(QStringLiteral("nav-badge"));
   pill->setFont(style::font_px(11.5, 600));
   pill->setAlignment(Qt::AlignCenter);
-  pill->setMinimumSize(20, 20);
+  pill->setMinimumWidth(20);
+  pill->setFixedHeight(20);
   pill->setContentsMargins(6, 0, 6, 0);
   const style::Pal& p = style::pal();
   pill->setStyleSheet(

@@ -102,8 +102,9 @@ QWidget* connection_pill(const SidebarModel& m) {
   label->setFont(style::font_px(12));
   label->setWordWrap(false);
   widgets::set_ink(label, style::tone_text(m.tone));
-  row->addWidget(label, 1);
-  widgets::hbox(holder, 0, {6, 12, 6, 14})->addWidget(pill);
+  row->addWidget(label);
+  widgets::hbox(holder, 0, {NavItem::kInset + 6, 12, NavItem::kInset + 6, 14})
+      ->addWidget(pill, 0, Qt::AlignLeft);
   return holder;
 }
 

@@ -32,8 +32,14 @@ QWidget* startup_screen(bool status_failed) {
   line->setAlignment(Qt::AlignHCenter);
   line->setWordWrap(true);
   line->setMaximumWidth(520);
+  line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   widgets::set_ink(line, style::Role::text_muted);
-  column->addWidget(line, 0, Qt::AlignHCenter);
+  auto* line_row = new QWidget;
+  auto* centred = widgets::hbox(line_row);
+  centred->addStretch(1);
+  centred->addWidget(line, 100);
+  centred->addStretch(1);
+  column->addWidget(line_row);
   column->addStretch(1);
   return screen;
 }

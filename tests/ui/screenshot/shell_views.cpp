@@ -1,0 +1,113 @@
+// The window's start-up screen and its frame (sidebar, top bar, banners, a dialog and a toast).
+#include <QVBoxLayout>
+#include <memory>
+
+#include "support/ui_runtime.hpp"
+#include "ui/shell/banners.hpp"
+#include "ui/shell/overlays.hpp"
+#include "ui/shell/sidebar.hpp"
+#include "ui/shell/startup_screen.hpp"
+#include "ui/shell/top_bar.hpp"
+#include "ui/state/store.hpp"
+#include "ui/widgets/box.hpp"
+#include "ui/widgets/flex.hpp"
+#include "view_registry.hpp"
+
+namespace {
+
+using namespace halvane::ui;
+
+state::Store& screenshot_store() {
+  static test_support::TestRuntime runtime;
+  static state::Store store(state::PrefsFile(HALVANE_TEST_ROOT "/screenshot-prefs.json"));
+  return store;
+}
+
+std::unique_ptr<QWidget> startup_view() {
+  auto view = std::make_unique<QWidget>();
+  auto* layout = widgets::vbox(view.get());
+  layout->addWidget(shell::startup_screen(false), 1);
+  layout->addWidget(shell::startup_screen(true), 1);
+  return view;
+}
+
+std::unique_ptr<QWidget> frame_view(bool collapsed) {
+  state::Store& store = screenshot_store();
+  shell::SidebarModel side;
+  side.collapsed = collapsed;
+  side.page = state::PageKind::Home;
+  side.active = 3;
+  side.pill_label = "已连接";
+  side.pill_tooltip = "AI 助手可以连接到这台电脑";
+  side.tone = text::Tone::Ok;
+  side.account_email = "alice@example.com";
+  widgets::BoxLook bg;
+  bg.fill = widgets::Fill{style::Role::bg};
+  auto view = std::make_unique<widgets::Box>(bg);
+  auto* row = widgets::hbox(view.get());
+  row->addWidget(shell::render_sidebar(side, store));
+  auto* main = new QWidget;
+  auto* column = widgets::vbox(main);
+  shell::TopBarModel top;
+  top.collapsed = collapsed;
+  top.crumb = shell::breadcrumb(state::PageKind::Settings, state::SettingsTab::Device);
+  top.wide = !collapsed;
+  column->addWidget(shell::render_top_bar(top, store, [] {}));
+  auto* page = new QWidget;
+  auto* page_column = widgets::vbox(page, 0, {32, 26, 32, 44});
+  shell::BannerModel banners;
+  banners.announcement = "服务将于今晚 23:00 维护 10 分钟。";
+  banners.announcement_tone = text::Tone::Warn;
+  banners.just_updated.emplace("0.0.55", "修复了若干问题。");
+  banners.offer_version = "0.0.56";
+  for (QWidget* banner : shell::render_banners(banners, store)) page_column->addWidget(banner);
+  page_column->addStretch(1);
+  column->addWidget(page, 1);
+  row->addWidget(main, 1);
+  return view;
+}
+
+std::unique_ptr<QWidget> dialogs_view() {
+  state::Store& store = screenshot_store();
+  auto view = std::make_unique<QWidget>();
+  auto* layout = widgets::hbox(view.get(), 0);
+  state::download::Downloading d;
+  d.total = 12163482;
+  d.received = 5452595;
+  d.last_progress = d.started + std::chrono::seconds(4);
+  for (const state::DownloadState& dl :
+       {state::DownloadState(state::download::Idle{}), state::DownloadState(d),
+        state::DownloadState(state::download::Failed{QStringLiteral("安装包的签名不对，已拒绝安装。")})}) {
+    auto* pane = new QWidget;
+    pane->setMinimumSize(480, 420);
+    QWidget* dialog = shell::update_dialog(
+        {QStringLiteral("0.0.56"), QStringLiteral("0.0.55"), QStringLiteral("更快的连接。")}, dl, store, {});
+    dialog->setParent(pane);
+    dialog->setGeometry(0, 0, 480, 420);
+    layout->addWidget(pane);
+  }
+  auto* pane = new QWidget;
+  pane->setMinimumSize(480, 420);
+  state::ConfirmPrompt prompt{QStringLiteral("删除项目"), QStringLiteral("项目文件不会被删除。"),
+                              QStringLiteral("删除"), true, {}};
+  QWidget* confirm = shell::confirm_dialog(prompt, store);
+  confirm->setParent(pane);
+  confirm->setGeometry(0, 0, 480, 420);
+  std::deque<state::Toast> toasts{{QStringLiteral("已复制"), 1, state::ToastKind::Success},
+                                  {QStringLiteral("连接失败：后台服务没有响应"), 2, state::ToastKind::Error}};
+  QWidget* stack = shell::toast_stack(toasts);
+  stack->setParent(pane);
+  stack->setGeometry(QRect(QPoint(480 - 20 - 300, 420 - 20 - stack->sizeHint().height()),
+                           QSize(300, stack->sizeHint().height())));
+  layout->addWidget(pane);
+  return view;
+}
+
+[[maybe_unused]] const bool registered =
+    register_screenshot_view("shell-startup", {startup_view, QSize(720, 520)}) &&
+    register_screenshot_view("shell-frame", {[] { return frame_view(false); }, QSize(1120, 760)}) &&
+    register_screenshot_view("shell-frame-collapsed",
+                             {[] { return frame_view(true); }, QSize(800, 520)}) &&
+    register_screenshot_view("shell-dialogs", {dialogs_view, QSize(1920, 420)});
+
+}  // namespace

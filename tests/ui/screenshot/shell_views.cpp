@@ -77,24 +77,30 @@ std::unique_ptr<QWidget> dialogs_view() {
   d.last_progress = d.started + std::chrono::seconds(4);
   for (const state::DownloadState& dl :
        {state::DownloadState(state::download::Idle{}), state::DownloadState(d),
-        state::DownloadState(state::download::Failed{QStringLiteral("安装包的签名不对，已拒绝安装。")})}) {
+        state::DownloadState(
+            state::download::Failed{QStringLiteral("安装包的签名不对，已拒绝安装。")})}) {
     auto* pane = new QWidget;
     pane->setMinimumSize(480, 420);
     QWidget* dialog = shell::update_dialog(
-        {QStringLiteral("0.0.56"), QStringLiteral("0.0.55"), QStringLiteral("更快的连接。")}, dl, store, {});
+        {QStringLiteral("0.0.56"), QStringLiteral("0.0.55"), QStringLiteral("更快的连接。")}, dl,
+        store, {});
     dialog->setParent(pane);
     dialog->setGeometry(0, 0, 480, 420);
     layout->addWidget(pane);
   }
   auto* pane = new QWidget;
   pane->setMinimumSize(480, 420);
-  state::ConfirmPrompt prompt{QStringLiteral("删除项目"), QStringLiteral("项目文件不会被删除。"),
-                              QStringLiteral("删除"), true, {}};
+  state::ConfirmPrompt prompt{QStringLiteral("删除项目"),
+                              QStringLiteral("项目文件不会被删除。"),
+                              QStringLiteral("删除"),
+                              true,
+                              {}};
   QWidget* confirm = shell::confirm_dialog(prompt, store);
   confirm->setParent(pane);
   confirm->setGeometry(0, 0, 480, 420);
-  std::deque<state::Toast> toasts{{QStringLiteral("已复制"), 1, state::ToastKind::Success},
-                                  {QStringLiteral("连接失败：后台服务没有响应"), 2, state::ToastKind::Error}};
+  std::deque<state::Toast> toasts{
+      {QStringLiteral("已复制"), 1, state::ToastKind::Success},
+      {QStringLiteral("连接失败：后台服务没有响应"), 2, state::ToastKind::Error}};
   QWidget* stack = shell::toast_stack(toasts);
   stack->setParent(pane);
   stack->setGeometry(QRect(QPoint(480 - 20 - 300, 420 - 20 - stack->sizeHint().height()),

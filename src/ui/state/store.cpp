@@ -7,6 +7,7 @@
 #include "text/unicode.hpp"
 #include "text/version.hpp"
 #include "ui/runtime.hpp"
+#include "ui/state/activity_poller.hpp"
 
 namespace halvane::ui::state {
 namespace {
@@ -22,7 +23,7 @@ std::optional<std::string> notes_for(
 }  // namespace
 
 Store::Store(PrefsFile prefs_file, QObject* parent)
-    : QObject(parent), prefs_file_(std::move(prefs_file)) {
+    : QObject(parent), prefs_file_(std::move(prefs_file)), links_(offline_store_links()) {
   const std::string running(product::kVersion);
   state_.prefs = prefs_file_.load();
   const std::string previous = std::exchange(state_.prefs.last_version, running);
@@ -34,7 +35,19 @@ Store::Store(PrefsFile prefs_file, QObject* parent)
   state_.now_ms = Runtime::current().clock().wall_ms();
 }
 
-Store::~Store() = default;
+Store::Store(PrefsFile prefs_file, StoreLinks links, QObject* parent)
+    : Store(std::move(prefs_file), parent) {
+  links_ = std::move(links);
+  activity_ = std::make_shared<ActivityChannel>(
+      Runtime::current().ui(),
+      [this](ActivityMessage message) { apply_call_page(std::move(message)); });
+  start_activity_poll_thread(links_.core, links_.sleep, activity_);
+  schedule_tick(std::chrono::milliseconds(0));
+}
+
+Store::~Store() {
+  if (activity_) activity_->close();
+}
 
 void Store::open_settings(SettingsTab tab) {
   state_.page = PageKind::Settings;
@@ -85,6 +98,7 @@ void Store::dismiss_just_updated() {
 void Store::dismiss_address_notice() {
   state_.address_notice_dismissed = true;
   emit changed();
+  ack_notice("address_changed");
 }
 
 void Store::dismiss_announcement(const std::string& text) {
@@ -168,6 +182,24 @@ void Store::answer_confirm(bool yes) {
   ConfirmPrompt prompt = std::move(*state_.confirm);
   state_.confirm.reset();
   prompt.reply.send(yes);
+  emit changed();
+}
+
+void Store::set_onboarding_hold(OnboardingHold hold) {
+  state_.onboarding_hold = std::move(hold);
+  emit changed();
+}
+
+void Store::finish_onboarding() {
+  state_.onboarding_hold.reset();
+  state_.page = PageKind::Projects;
+  emit changed();
+}
+
+void Store::take_update_offer(UpdateOffer offer) {
+  state_.update_offer = std::move(offer);
+  state_.download = download::Idle{};
+  state_.update_modal_open = true;
   emit changed();
 }
 

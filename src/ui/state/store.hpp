@@ -4,24 +4,35 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "api/account.hpp"
 #include "api/activity.hpp"
+#include "api/notifications.hpp"
 #include "api/projects.hpp"
 #include "api/status.hpp"
+#include "ui/state/activity_feed.hpp"
 #include "ui/state/confirm_answer.hpp"
 #include "ui/state/confirm_prompt.hpp"
 #include "ui/state/download_state.hpp"
 #include "ui/state/navigation.hpp"
+#include "ui/state/onboarding_hold.hpp"
 #include "ui/state/prefs.hpp"
 #include "ui/state/prefs_file.hpp"
+#include "ui/state/store_links.hpp"
 #include "ui/state/toast.hpp"
+#include "ui/state/update_offer.hpp"
 
 namespace halvane::ui::state {
+
+class ActivityChannel;
 
 // This run is the first of a newer version; the shell shows a notice with the notes.
 struct JustUpdated {
@@ -39,6 +50,8 @@ struct StoreState {
   bool status_seen = false;
   std::optional<std::uint64_t> last_notice_seq;
   bool address_notice_dismissed = false;
+  // The signed-in account; emptied on every sign-in change.
+  std::optional<api::Account> account;
   // The user text of the last failed account request.
   std::optional<std::string> account_error;
   // An account request is expected or in flight.
@@ -57,6 +70,8 @@ struct StoreState {
   bool projects_in_flight = false;
   // Re-requests of a known but empty project list; at most 20.
   std::uint8_t project_retries = 0;
+  // The service-wide settings: announcement, minimum client version, sign-up policy.
+  std::optional<api::PublicConfig> public_config;
 
   // Newest first, at most 300.
   std::vector<api::CallEvent> events;
@@ -67,6 +82,7 @@ struct StoreState {
   // The feed failed since the last page that was applied.
   bool activity_error = false;
 
+  std::optional<UpdateOffer> update_offer;
   DownloadState download = download::Idle{};
   bool update_modal_open = false;
   bool update_bar_hidden = false;
@@ -90,6 +106,8 @@ struct StoreState {
   bool modal_busy = false;
   // Escape with nothing for the shell to close; views close their own popups when it changes.
   std::uint64_t escape_count = 0;
+  // While held, the window stays on the first-run flow's last step.
+  std::optional<OnboardingHold> onboarding_hold;
 
   std::uint64_t tick_count = 0;
   std::int64_t now_ms = 0;
@@ -103,7 +121,12 @@ class Store final : public QObject {
  public:
   static constexpr std::size_t kMaxToasts = 4;
 
-  // Reads the preferences and does the version bookkeeping. Needs the installed Runtime.
+  // Reads the preferences and does the version bookkeeping, then comes alive: the activity
+  // poll thread starts, and the first tick runs as soon as the UI thread is free. Needs the
+  // installed Runtime.
+  Store(PrefsFile prefs_file, StoreLinks links, QObject* parent = nullptr);
+  // A Store that neither ticks nor polls, for views shown without a core: its requests fail as
+  // if the core were not running.
   explicit Store(PrefsFile prefs_file, QObject* parent = nullptr);
   ~Store() override;
 
@@ -141,6 +164,31 @@ class Store final : public QObject {
   void answer_confirm_yes();
   void answer_confirm_no();
 
+  // First-run flow: registration done, the window stays on its last step until it is entered.
+  void set_onboarding_hold(OnboardingHold hold);
+  // Drops the hold and shows the projects.
+  void finish_onboarding();
+  // An update check found `offer`: the dialog opens on it.
+  void take_update_offer(UpdateOffer offer);
+
+  // The one-second tick: starts the reads that are due and keeps relative times fresh.
+  void tick();
+
+  // Requests of the Store's own; each applies its reply here later, on the UI thread.
+  void refresh_status();
+  void refresh_jobs();
+  // Only while signed in.
+  void refresh_account();
+  void refresh_projects();
+  // Then the status is read again, whatever the core answered.
+  void ack_notice(std::string kind);
+  void bind_device();
+  void clear_calls();
+
+  // The apply steps of the status read and of the activity feed.
+  void apply_status(std::expected<api::Status, api::ApiError> reply);
+  void apply_call_page(ActivityMessage message);
+
  signals:
   void changed();
   void statusApplied();
@@ -149,9 +197,19 @@ class Store final : public QObject {
   void save_prefs();
   void remove_toast(std::uint64_t id);
   void answer_confirm(bool yes);
+  void schedule_tick(std::chrono::milliseconds delay);
+  bool tick_wants_render(std::uint64_t n) const;
+  void read_public_config();
+  void apply_account(std::expected<api::Account, api::ApiError> reply, std::uint64_t seq,
+                     std::uint64_t revision);
+  void apply_projects(std::expected<api::ProjectList, api::ApiError> reply);
+  void apply_notice(const api::Notice& notice);
+  void tell_host(std::string text);
 
   StoreState state_;
   PrefsFile prefs_file_;
+  StoreLinks links_;
+  std::shared_ptr<ActivityChannel> activity_;
 };
 
 }  // namespace halvane::ui::state

@@ -1,0 +1,84 @@
+#include "ui/state/store_links.hpp"
+
+#include <thread>
+
+#include "macos/ipc/command_client.hpp"
+
+namespace halvane::ui::state {
+
+std::expected<api::Status, api::ApiError> ApiCoreLink::get_status() { return api::get_status(); }
+
+std::expected<api::Jobs, api::ApiError> ApiCoreLink::list_jobs() { return api::list_jobs(); }
+
+std::expected<api::Account, api::ApiError> ApiCoreLink::get_account() { return api::get_account(); }
+
+std::expected<api::ProjectList, api::ApiError> ApiCoreLink::list_projects() {
+  return api::list_projects();
+}
+
+std::expected<api::PublicConfig, api::ApiError> ApiCoreLink::get_public_config() {
+  return api::get_public_config();
+}
+
+std::expected<api::Json, api::ApiError> ApiCoreLink::ack_notice(std::string_view kind) {
+  return api::ack_notice(kind);
+}
+
+std::expected<api::BindReply, api::ApiError> ApiCoreLink::bind_device() {
+  return api::bind_device();
+}
+
+std::expected<api::Json, api::ApiError> ApiCoreLink::clear_calls() { return api::clear_calls(); }
+
+std::expected<api::CallPage, api::ApiError> ApiCoreLink::poll_activity_calls(
+    std::uint64_t after, std::optional<std::uint64_t> epoch, std::uint32_t wait) {
+  return api::poll_activity_calls(after, epoch, wait);
+}
+
+namespace {
+
+class OfflineCoreLink final : public CoreLink {
+ public:
+  std::expected<api::Status, api::ApiError> get_status() override { return down(); }
+  std::expected<api::Jobs, api::ApiError> list_jobs() override { return down(); }
+  std::expected<api::Account, api::ApiError> get_account() override { return down(); }
+  std::expected<api::ProjectList, api::ApiError> list_projects() override { return down(); }
+  std::expected<api::PublicConfig, api::ApiError> get_public_config() override { return down(); }
+  std::expected<api::Json, api::ApiError> ack_notice(std::string_view) override { return down(); }
+  std::expected<api::BindReply, api::ApiError> bind_device() override { return down(); }
+  std::expected<api::Json, api::ApiError> clear_calls() override { return down(); }
+  std::expected<api::CallPage, api::ApiError> poll_activity_calls(std::uint64_t,
+                                                                  std::optional<std::uint64_t>,
+                                                                  std::uint32_t) override {
+    return down();
+  }
+
+ private:
+  static std::unexpected<api::ApiError> down() {
+    return std::unexpected(
+        api::ApiError::make(api::kCodeCoreUnavailable, api::kMessageUnreachable));
+  }
+};
+
+class NoHostLink final : public HostLink {
+ public:
+  bool send(std::string_view) override { return false; }
+};
+
+}  // namespace
+
+bool SocketHostLink::send(std::string_view text) {
+  return ipc::send_command(data_dir_, "host", text);
+}
+
+StoreLinks production_store_links(const std::filesystem::path& data_dir) {
+  return StoreLinks{std::make_shared<ApiCoreLink>(), std::make_shared<SocketHostLink>(data_dir),
+                    [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); }};
+}
+
+StoreLinks offline_store_links() {
+  return StoreLinks{std::make_shared<OfflineCoreLink>(), std::make_shared<NoHostLink>(),
+                    [](std::chrono::milliseconds) {}};
+}
+
+}  // namespace halvane::ui::state

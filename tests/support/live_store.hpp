@@ -1,0 +1,73 @@
+#pragma once
+
+// A Store with its tick and activity feed running against a scripted core, driven by the
+// manual clock, scheduler and executor of the test runtime (header-only: UI programs only).
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+#include "api/request.hpp"
+#include "support/fake_store_links.hpp"
+#include "support/fixture_home.hpp"
+#include "support/ui_runtime.hpp"
+#include "ui/state/store.hpp"
+
+namespace test_support {
+
+class LiveStoreTest : public ::testing::Test {
+ protected:
+  LiveStoreTest() { api::status_refresh_wanted = false; }
+  ~LiveStoreTest() override {
+    // The poll thread ends at its next message once the Store is gone.
+    store_.reset();
+    core_->close();
+  }
+
+  halvane::ui::state::Store& start() {
+    return start_with(halvane::ui::state::StoreLinks{core_, host_, sleeper_->sleeper()});
+  }
+  halvane::ui::state::Store& start_with(halvane::ui::state::StoreLinks links) {
+    store_ = std::make_unique<halvane::ui::state::Store>(
+        halvane::ui::state::PrefsFile(home_.path() / "desktop-ui.json"), std::move(links));
+    return *store_;
+  }
+  const halvane::ui::state::StoreState& state() const { return store_->state(); }
+
+  // Runs the requests started so far, their replies, and whatever those start in turn.
+  void settle() {
+    do {
+      rt_.executor().run_all();
+      process_ui_events();
+    } while (rt_.executor().pending() > 0);
+  }
+  // Lets `by` pass: the ticks due run, then their requests settle.
+  void pass(std::chrono::milliseconds by) {
+    rt_.scheduler().advance(by);
+    settle();
+  }
+
+  FixtureHome home_;
+  TestRuntime rt_;
+  std::shared_ptr<FakeCore> core_ = std::make_shared<FakeCore>();
+  std::shared_ptr<FakeHost> host_ = std::make_shared<FakeHost>();
+  std::shared_ptr<FakeSleeper> sleeper_ = std::make_shared<FakeSleeper>();
+  std::unique_ptr<halvane::ui::state::Store> store_;
+};
+
+// A status that leaves nothing to do: signed in, registered, bound.
+inline api::Status settled_status() {
+  api::Status s;
+  s.runtime = "ready";
+  s.tunnel = "online";
+  s.logged_in = true;
+  s.auth_revision = 1;
+  s.device_registered = true;
+  s.server_state = "running";
+  s.runner_state = "running";
+  s.bind.state = "bound";
+  return s;
+}
+
+}  // namespace test_support

@@ -76,7 +76,17 @@ std::vector<QWidget*> render_banners(const BannerModel& m, state::Store& store) 
 
 BannerModel banner_model(const state::StoreState& s) {
   BannerModel m;
+  if (s.public_config && s.public_config->announcement) {
+    const api::Announcement& a = *s.public_config->announcement;
+    if (!a.text.empty() && a.text != s.prefs.announcement_dismissed) {
+      m.announcement = a.text;
+      m.announcement_tone = announcement_tone(a.level);
+    }
+  }
   if (s.just_updated) m.just_updated.emplace(s.just_updated->version, s.just_updated->notes);
+  if (s.update_offer && !s.update_modal_open && !s.update_bar_hidden) {
+    m.offer_version = s.update_offer->version;
+  }
   return m;
 }
 

@@ -48,13 +48,21 @@ QString confirm_key(const state::ConfirmPrompt& prompt) {
   return prompt.title + u'\n' + prompt.body + u'\n' + prompt.label + (prompt.danger ? u'!' : u'.');
 }
 
-std::optional<OfferText> offer_text(const state::StoreState&) { return std::nullopt; }
+std::optional<OfferText> offer_text(const state::StoreState& s) {
+  if (!s.update_offer) return std::nullopt;
+  const auto qs = [](std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+  };
+  std::optional<QString> notes;
+  if (s.update_offer->notes) notes = qs(*s.update_offer->notes);
+  return OfferText{qs(s.update_offer->version), qs(product::kVersion), notes};
+}
 
 }  // namespace
 
 bool pages_ready(const state::StoreState& state) {
   return !preview_mode() && state.status && state.status->logged_in &&
-         state.status->device_registered;
+         state.status->device_registered && !state.onboarding_hold;
 }
 
 void dismiss_on_escape(state::Store& store) {

@@ -192,6 +192,8 @@ SidebarModel sidebar_model(const state::StoreState& s) {
   m.pill_tooltip = std::string(conn.title) + (conn.detail.empty() ? "" : "\n" + conn.detail);
   m.tone = conn.tone;
   m.dark = style::pal().is_dark;
+  if (s.update_offer) m.offer_version = s.update_offer->version;
+  if (s.account) m.account_email = s.account->email;
   return m;
 }
 

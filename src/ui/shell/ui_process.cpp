@@ -15,7 +15,6 @@
 #endif
 
 #include "datadir/guard.hpp"
-#include "datadir/home_files.hpp"
 #include "macos/ipc/command_client.hpp"
 #include "macos/ipc/command_server.hpp"
 #include "macos/ipc/instance_lock.hpp"
@@ -27,6 +26,7 @@
 #include "ui/shell/main_window.hpp"
 #include "ui/shell/preview_mode.hpp"
 #include "ui/shell/window_geometry.hpp"
+#include "ui/state/app_store.hpp"
 #include "ui/state/store_handle.hpp"
 #include "ui/style/pal.hpp"
 #include "ui/widgets/accessibility.hpp"
@@ -73,8 +73,7 @@ std::unique_ptr<MainWindow> start_ui_app(QApplication& app) {
   spawn_show_request_poll(&app);
   QApplication::setQuitOnLastWindowClosed(true);
   style::install_pal(style::Pal::light());
-  state::StoreHandle::install(
-      std::make_unique<state::Store>(state::PrefsFile(datadir::ui_prefs_path())));
+  state::StoreHandle::install(state::create_app_store());
   auto window = std::make_unique<MainWindow>(state::StoreHandle::get());
   install_app_menu(window.get());
   window->setMinimumSize(kMinWindowSize);

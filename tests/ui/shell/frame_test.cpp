@@ -213,6 +213,26 @@ TEST_F(FrameTest, BannersFollowTheirConditions) {
   EXPECT_EQ(store_.state().prefs.announcement_dismissed, "维护通知");
 }
 
+TEST(BannerModel, EachBannerOnlyWhileItsConditionHolds) {
+  StoreState s = ready_state();
+  EXPECT_EQ(shell::banner_model(s), shell::BannerModel{});
+  s.public_config.emplace();
+  s.public_config->announcement = api::Announcement{"", "warn"};
+  EXPECT_FALSE(shell::banner_model(s).announcement);
+  s.public_config->announcement = api::Announcement{"维护通知", "warn"};
+  EXPECT_EQ(shell::banner_model(s).announcement, "维护通知");
+  EXPECT_EQ(shell::banner_model(s).announcement_tone, text::Tone::Warn);
+  s.prefs.announcement_dismissed = "维护通知";
+  EXPECT_FALSE(shell::banner_model(s).announcement);
+  s.update_offer = state::UpdateOffer{"0.0.99", std::nullopt};
+  s.update_modal_open = true;
+  EXPECT_FALSE(shell::banner_model(s).offer_version);
+  s.update_modal_open = false;
+  EXPECT_EQ(shell::banner_model(s).offer_version, "0.0.99");
+  s.update_bar_hidden = true;
+  EXPECT_FALSE(shell::banner_model(s).offer_version);
+}
+
 state::download::Downloading downloading(std::optional<std::uint64_t> total, std::uint64_t received,
                                          std::chrono::milliseconds elapsed) {
   state::download::Downloading d;

@@ -10,6 +10,7 @@
 #include "support/fixture_home.hpp"
 #include "support/ui_runtime.hpp"
 #include "ui/shell/main_window.hpp"
+#include "ui/shell/preview_mode.hpp"
 #include "ui/widgets/button.hpp"
 
 namespace {
@@ -17,6 +18,7 @@ namespace {
 using halvane::ui::shell::MainWindow;
 using halvane::ui::shell::may_close_window;
 using halvane::ui::shell::Shell;
+using halvane::ui::state::PageKind;
 using halvane::ui::state::PrefsFile;
 using halvane::ui::state::Store;
 using halvane::ui::state::StoreState;
@@ -130,6 +132,120 @@ TEST_F(ShellTest, ToastsStackAtTheBottomRightOldestFirst) {
   const QRect at = stack->geometry();
   EXPECT_EQ(shell().width() - at.right() - 1, 20);
   EXPECT_EQ(shell().height() - at.bottom() - 1, 20);
+}
+
+api::Status ready_status() {
+  api::Status s;
+  s.runtime = "ready";
+  s.tunnel = "online";
+  s.logged_in = true;
+  s.device_registered = true;
+  s.auth_revision = 1;
+  return s;
+}
+
+QString label_text(QWidget* root, const QString& id) {
+  auto* label = root->findChild<QLabel*>(id);
+  return label ? label->text() : QStringLiteral("<none>");
+}
+
+TEST_F(ShellTest, AFailedFirstStatusShowsTheLongerStartUpText) {
+  store_->apply_status(std::unexpected(api::ApiError{}));
+  settle();
+  EXPECT_TRUE(label_text(&shell(), "startup-text").startsWith(QStringLiteral("正在启动 Halvane…")));
+}
+
+TEST_F(ShellTest, ReadyStateShowsTheFrameAndSwitchesPages) {
+  store_->apply_status(ready_status());
+  settle();
+  ASSERT_EQ(shell().page_kind(), PageKind::Home);
+  EXPECT_FALSE(shell().holds_onboarding());
+  for (const char* id :
+       {"collapse", "search-trigger", "theme-toggle", "main", "conn-pill", "app-version",
+        "nav-主页", "nav-项目", "nav-活动", "nav-MCP 服务", "nav-全局 Skill", "nav-设置"}) {
+    auto* widget = find(QString::fromUtf8(id));
+    ASSERT_NE(widget, nullptr) << id;
+    EXPECT_TRUE(widget->isVisible()) << id;
+  }
+  EXPECT_EQ(label_text(&shell(), "conn-label"), QStringLiteral("已连接"));
+  EXPECT_EQ(label_text(&shell(), "breadcrumb-title"), QStringLiteral("主页"));
+
+  click("nav-项目");
+  EXPECT_EQ(shell().page_kind(), PageKind::Projects);
+  EXPECT_EQ(label_text(&shell(), "breadcrumb-title"), QStringLiteral("项目"));
+
+  QTest::keyClick(window_.get(), Qt::Key_B, Qt::ControlModifier);
+  settle();
+  EXPECT_EQ(find("sidebar")->width(), 64);
+  EXPECT_NE(prefs_text().find("\"sidebar_collapsed\": true"), std::string::npos);
+}
+
+TEST_F(ShellTest, SigningOutShowsTheFirstRunFlowAndSigningInTheStoredPage) {
+  store_->apply_status(ready_status());
+  store_->select_page(PageKind::Mcp);
+  settle();
+  ASSERT_EQ(shell().page_kind(), PageKind::Mcp);
+  api::Status signed_out = ready_status();
+  signed_out.logged_in = false;
+  signed_out.auth_revision = 2;
+  store_->apply_status(signed_out);
+  settle();
+  EXPECT_FALSE(shell().page_kind().has_value());
+  EXPECT_TRUE(shell().holds_onboarding());
+  auto* collapse = find("collapse");
+  EXPECT_FALSE(collapse && collapse->isVisible());
+  api::Status back = ready_status();
+  back.auth_revision = 3;
+  store_->apply_status(back);
+  settle();
+  EXPECT_FALSE(shell().holds_onboarding());
+  EXPECT_EQ(shell().page_kind(), store_->state().page);
+}
+
+TEST_F(ShellTest, PreviewModeKeepsTheFirstRunFlow) {
+  halvane::ui::shell::set_preview_mode(true);
+  store_->apply_status(ready_status());
+  settle();
+  halvane::ui::shell::set_preview_mode(false);
+  EXPECT_TRUE(shell().holds_onboarding());
+  EXPECT_FALSE(shell().page_kind().has_value());
+}
+
+TEST_F(ShellTest, UpdateDialogPostponesToTheBannerAndEscapeDoesTheSame) {
+  store_->apply_status(ready_status());
+  store_->take_update_offer({"0.0.99", std::string("更快的连接。")});
+  settle();
+  ASSERT_NE(find("update-modal"), nullptr);
+  EXPECT_EQ(find("upd-bar-go"), nullptr);
+  bool has_title = false;
+  for (auto* label : find("update-modal")->findChildren<QLabel*>()) {
+    has_title |= label->text() == QStringLiteral("发现新版本 0.0.99");
+  }
+  EXPECT_TRUE(has_title);
+  click("upd-later");
+  EXPECT_EQ(find("update-modal"), nullptr);
+  ASSERT_NE(find("upd-bar-go"), nullptr);
+  click("upd-bar-go");
+  ASSERT_NE(find("update-modal"), nullptr);
+  QTest::keyClick(window_.get(), Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(find("update-modal"), nullptr);
+  click("upd-bar-hide");
+  EXPECT_EQ(find("upd-bar-go"), nullptr);
+}
+
+TEST_F(ShellTest, EscapeAnswersThePromptBeforeItPostponesTheUpdate) {
+  store_->take_update_offer({"0.0.99", std::nullopt});
+  std::optional<bool> answer;
+  store_->confirm("t", "b", "好", false).then(&shell(), [&](bool yes) { answer = yes; });
+  settle();
+  QTest::keyClick(window_.get(), Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(answer, false);
+  EXPECT_TRUE(store_->state().update_modal_open);
+  QTest::keyClick(window_.get(), Qt::Key_Escape);
+  settle();
+  EXPECT_FALSE(store_->state().update_modal_open);
 }
 
 TEST(MayCloseWindow, RefusedWhileDownloadingOrInstalling) {

@@ -5,6 +5,7 @@
 #include "support/ui_runtime.hpp"
 #include "ui/shell/banners.hpp"
 #include "ui/shell/overlays.hpp"
+#include "ui/shell/shell.hpp"
 #include "ui/shell/sidebar.hpp"
 #include "ui/shell/startup_screen.hpp"
 #include "ui/shell/top_bar.hpp"
@@ -109,7 +110,30 @@ std::unique_ptr<QWidget> dialogs_view() {
   return view;
 }
 
+// The real shell of a signed-in, registered computer, in the theme being rendered.
+std::unique_ptr<QWidget> window_view() {
+  screenshot_store();
+  auto view = std::make_unique<QWidget>();
+  auto* store =
+      new state::Store(state::PrefsFile(HALVANE_TEST_ROOT "/screenshot-window.json"), view.get());
+  store->set_theme(style::pal().is_dark ? 2 : 1);
+  api::Status status;
+  status.runtime = "ready";
+  status.tunnel = "online";
+  status.logged_in = true;
+  status.device_registered = true;
+  store->apply_status(status);
+  store->push_toast(QStringLiteral("已复制"), state::ToastKind::Success);
+  auto* shell = new shell::Shell(*store, view.get());
+  widgets::vbox(view.get())->addWidget(shell);
+  // The shell themes the window it stands in; here that is the harness's window, themed already.
+  view->setStyleSheet({});
+  shell->render_now();
+  return view;
+}
+
 [[maybe_unused]] const bool registered =
+    register_screenshot_view("shell-window", {window_view, QSize(1120, 760)}) &&
     register_screenshot_view("shell-startup", {startup_view, QSize(720, 520)}) &&
     register_screenshot_view("shell-frame", {[] { return frame_view(false); }, QSize(1120, 760)}) &&
     register_screenshot_view("shell-frame-collapsed",

@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QTest>
+#include <csignal>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "macos/ipc/command_client.hpp"
@@ -53,6 +55,26 @@ TEST(UiProcess, ASecondUiHandsShowToTheHostAndOpensNothing) {
   EXPECT_EQ(received->requests, std::vector<std::string>{"show"});
   // The first UI's socket is not ours to remove, and the second made none.
   EXPECT_FALSE(std::filesystem::exists(data_dir / "run" / "ui.sock"));
+}
+
+TEST(UiProcess, TheFirstUiTakesTheLockServesUiSockAndKeepsRunning) {
+  const auto& data_dir = test_support::use_test_data_home();
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(halvane::ui::shell::run_ui_process() == 0 ? 0 : 1);
+  // Up and serving: "show" is answered, so the window's poll will act on it.
+  bool answered = false;
+  for (int i = 0; i < 200 && !answered; ++i) {
+    answered = ipc::send_command(data_dir, ipc::kUiRole, "show");
+    if (!answered) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(answered);
+  EXPECT_TRUE(ipc::instance_lock_held(data_dir, ipc::kUiLockRole));
+  int status = 0;
+  EXPECT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the UI ended on its own";
+  ::kill(child, SIGKILL);
+  ::waitpid(child, &status, 0);
 }
 
 TEST(UiProcess, ShowOnUiSockUnminimisesTheWindow) {

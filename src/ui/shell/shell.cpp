@@ -188,8 +188,8 @@ void Shell::render_frame(const state::StoreState& s) {
     swap_in(frame_row_, sidebar_, render_sidebar(m, store_));
     sidebar_shown_ = std::move(m);
   }
-  const int content_width = width() - (s.prefs.sidebar_collapsed ? 64 : 196);
-  if (TopBarModel m = top_bar_model(s, content_width); m != top_bar_shown_) {
+  // The window's whole content width decides the search control's shape.
+  if (TopBarModel m = top_bar_model(s, width()); m != top_bar_shown_) {
     swap_in(main_column_, top_bar_, render_top_bar(m, store_, [this] { open_palette(); }));
     top_bar_shown_ = std::move(m);
   }

@@ -168,6 +168,11 @@ TEST_F(ShellTest, ReadyStateShowsTheFrameAndSwitchesPages) {
     EXPECT_TRUE(widget->isVisible()) << id;
   }
   EXPECT_EQ(label_text(&shell(), "conn-label"), QStringLiteral("已连接"));
+  // 1120 px of window: the wide search box; at the 720 px minimum the icon button.
+  EXPECT_EQ(find("search-trigger")->width(), 280);
+  window_->resize(720, 520);
+  settle();
+  EXPECT_EQ(find("search-trigger")->width(), 32);
   EXPECT_EQ(label_text(&shell(), "breadcrumb-title"), QStringLiteral("主页"));
 
   click("nav-项目");

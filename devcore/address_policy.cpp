@@ -69,7 +69,8 @@ bool allowlisted(const Json& allowlist, std::string_view ip) {
   return false;
 }
 
-void record_access(Json& device, std::string_view ip, std::string_view tool) {
+Json record_access(Json& device, std::string_view ip, std::string_view tool,
+                   std::string_view client) {
   const auto now = rfc3339_now();
   const auto expires = device.value("expires_at", Json());
   Json denied = nullptr;
@@ -85,13 +86,14 @@ void record_access(Json& device, std::string_view ip, std::string_view tool) {
   log.push_back({{"id", id},
                  {"at", now},
                  {"ip", ip},
-                 {"client", "claude-code"},
+                 {"client", client},
                  {"http_method", "POST"},
                  {"rpc_method", "tools/call"},
                  {"tool", denied.is_null() ? Json(tool) : Json(nullptr)},
                  {"status", denied.is_null() ? 200 : 403},
                  {"denied", denied},
                  {"duration_ms", denied.is_null() ? 42 : 1}});
+  return denied;
 }
 
 Json access_page(const Json& device, std::size_t limit, std::optional<long long> before) {

@@ -15,8 +15,9 @@ bool valid_allowlist_entry(std::string_view entry);
 bool allowlisted(const Json& allowlist, std::string_view ip);
 
 // Records one simulated request through the MCP address: refused with "ip_not_allowed" outside
-// the allow-list and with "expired" after the address's end.
-void record_access(Json& device, std::string_view ip, std::string_view tool);
+// the allow-list and with "expired" after the address's end. Gives the refusal, or null.
+Json record_access(Json& device, std::string_view ip, std::string_view tool,
+                   std::string_view client = "claude-code");
 
 // One page of the log, newest first, entries older than `before` when given.
 Json access_page(const Json& device, std::size_t limit, std::optional<long long> before);

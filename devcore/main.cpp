@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "data_folder.hpp"
+#include "gateway.hpp"
 #include "launch_record.hpp"
 #include "options.hpp"
 #include "routes.hpp"
@@ -84,7 +85,9 @@ int main(int argc, char** argv) {
   }
   devcore::set_dev_log_dir(folder->dir());
   devcore::DevState state(folder->dir() / "devcore-state.json");
-  devcore::Routes routes(state, folder->dir(), options->simulate);
+  devcore::Gateway gateway(state);
+  if (!gateway.start()) devcore::dev_log("the loopback gateway could not start");
+  devcore::Routes routes(state, folder->dir(), options->simulate, gateway.url());
   devcore::install_all_routes(routes);
 
   devcore::Server server(routes, folder->token());

@@ -57,8 +57,12 @@ class Routes {
     Handler handler;
   };
 
-  Routes(DevState& state, std::filesystem::path data_dir, bool simulate = false)
-      : state(state), data_dir(std::move(data_dir)), simulate(simulate) {}
+  Routes(DevState& state, std::filesystem::path data_dir, bool simulate = false,
+         std::string gateway_url = {})
+      : state(state),
+        data_dir(std::move(data_dir)),
+        simulate(simulate),
+        gateway_url(std::move(gateway_url)) {}
 
   void get(std::string pattern, Handler handler);
   void post(std::string pattern, Handler handler);
@@ -74,6 +78,8 @@ class Routes {
   const std::filesystem::path data_dir;
   // Started with --simulate: domains may invent activity on their ticks.
   const bool simulate;
+  // Where the simulated service's loopback side serves (authorisation pages, sample servers).
+  const std::string gateway_url;
 
  private:
   std::vector<Route> routes_;

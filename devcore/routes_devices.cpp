@@ -7,12 +7,15 @@
 #include "account_secrets.hpp"
 #include "address_policy.hpp"
 #include "routes.hpp"
+#include "this_device.hpp"
 
 namespace {
 
 using devcore::Call;
 using devcore::DevState;
 using devcore::Json;
+using devcore::mcp_url;
+using devcore::registered_here;
 using devcore::Reply;
 
 constexpr long long kMaxTtlDays = 365;
@@ -23,22 +26,6 @@ constexpr const char* kSimulatedIps[] = {"203.0.113.7", "198.51.100.23"};
 Reply signed_out() { return Reply::error(401, "unauthorized", "请先登录。"); }
 Reply not_registered() {
   return Reply::error(409, "device_not_bound", "这台电脑还没有登记，请先登记。");
-}
-
-std::string mcp_url(const Json& device) {
-  return "https://mcp.halvane.dev/d/" + device.value("device_id", "") + "/hlv_cap_" +
-         device.value("token", "") + "/mcp";
-}
-
-// This computer, when it is registered to the signed-in account.
-bool registered_here(const Json& document) {
-  const auto* account = devcore::signed_in_account(document);
-  const auto& device = DevState::section(document, "device");
-  if (!account || device.value("account", "") != account->value("email", "")) return false;
-  for (const auto& entry : account->value("devices", Json::array())) {
-    if (entry.value("id", "") == device.value("device_id", "")) return true;
-  }
-  return false;
 }
 
 void go_online(Json& status) {

@@ -13,11 +13,13 @@
 #include "api/request.hpp"
 #include "api/status.hpp"
 #include "core_session.hpp"
+#include "support/test_secrets.hpp"
 
 namespace {
 
 constexpr const char* kEmail = "walk@example.com";
-constexpr const char* kPassword = "correct-horse-7";
+using test_secrets::kPassword;
+using test_secrets::kWrongPassword;
 
 class DevCoreAccount : public e2e::CoreSession {
  protected:
@@ -153,7 +155,7 @@ TEST_F(DevCoreAccount, WrongPasswordIsASignInErrorNotAnExpiredSession) {
   sign_up();
   ASSERT_TRUE(api::logout().has_value());
   api::status_refresh_wanted = false;
-  const auto refused = api::login(kEmail, "wrong-password");
+  const auto refused = api::login(kEmail, kWrongPassword);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().code, "invalid_credentials");
   EXPECT_EQ(refused.error().status, 400);
@@ -162,7 +164,7 @@ TEST_F(DevCoreAccount, WrongPasswordIsASignInErrorNotAnExpiredSession) {
   EXPECT_FALSE(status().logged_in);
   ASSERT_TRUE(api::login(kEmail, kPassword).has_value());
   EXPECT_TRUE(status().logged_in);
-  EXPECT_FALSE(api::delete_account("wrong-password").has_value());
+  EXPECT_FALSE(api::delete_account(kWrongPassword).has_value());
   ASSERT_TRUE(api::delete_account(kPassword).has_value());
   EXPECT_FALSE(status().logged_in);
   EXPECT_EQ(api::login(kEmail, kPassword).error().code, "invalid_credentials");

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "kept_logs.hpp"
+
 namespace test_support {
 namespace {
 std::string unique_name() {
@@ -41,6 +43,7 @@ FixtureHome::~FixtureHome() {
   } else {
     ::unsetenv("HOME");
   }
+  keep_logs(path_);
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }

@@ -1,7 +1,7 @@
 #include "ui/state/activity_feed.hpp"
 
 #include <algorithm>
-#include <iterator>
+#include <unordered_map>
 
 #include "text/labels.hpp"
 #include "ui/state/store.hpp"
@@ -9,13 +9,19 @@
 namespace halvane::ui::state {
 namespace {
 
+// Later events of the page overwrite earlier ones with the same id, held or from the page.
 void merge_events(std::vector<api::CallEvent>& held, std::vector<api::CallEvent>&& page) {
+  if (page.empty()) return;
+  std::unordered_map<std::uint64_t, std::size_t> position;
+  position.reserve(held.size() + page.size());
+  for (std::size_t i = 0; i < held.size(); ++i) position.try_emplace(held[i].id, i);
+  held.reserve(held.size() + page.size());
   for (auto& event : page) {
-    auto same = std::ranges::find(held, event.id, &api::CallEvent::id);
-    if (same != held.end()) {
-      *same = std::move(event);
-    } else {
+    const auto [at, added] = position.try_emplace(event.id, held.size());
+    if (added) {
       held.push_back(std::move(event));
+    } else {
+      held[at->second] = std::move(event);
     }
   }
 }

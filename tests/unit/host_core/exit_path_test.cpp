@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <latch>
 #include <mutex>
 #include <thread>
@@ -25,23 +27,37 @@ fs::path socket_of(std::string_view role) {
   return ipc::command_socket_path(host_test::data_dir(), role).value();
 }
 
+constexpr std::string_view kWitnessScript = R"sh(
+trap 'ui=gone; kill -0 "$(cat "$WITNESS_UI_PID")" 2>/dev/null && ui=alive
+ui_sock=gone; [ -e "$WITNESS_UI_SOCK" ] && ui_sock=present
+host_sock=gone; [ -e "$WITNESS_HOST_SOCK" ] && host_sock=present
+echo "ui $ui, ui.sock $ui_sock, host.sock $host_sock" > "$WITNESS_RECORD"; exit 0' TERM
+while :; do sleep 0.05; done)sh";
+
 // A core that, when SIGTERM arrives, writes down what is left of the UI and the sockets.
 fs::path witness_core(const fs::path& record, const fs::path& ui_pid_file) {
-  return host_test::write_script(
-      host_test::data_dir() / "witness-core",
-      "trap 'ui=gone; kill -0 \"$(cat \"" + ui_pid_file.string() +
-          "\")\" 2>/dev/null && ui=alive\n"
-          "ui_sock=gone; [ -e \"" +
-          socket_of("ui").string() +
-          "\" ] && ui_sock=present\n"
-          "host_sock=gone; [ -e \"" +
-          socket_of("host").string() +
-          "\" ] && host_sock=present\n"
-          "echo \"ui $ui, ui.sock $ui_sock, host.sock $host_sock\" > \"" +
-          record.string() +
-          "\"; exit 0' TERM\n"
-          "while :; do sleep 0.05; done");
+  ::setenv("WITNESS_RECORD", record.c_str(), 1);
+  ::setenv("WITNESS_UI_PID", ui_pid_file.c_str(), 1);
+  ::setenv("WITNESS_UI_SOCK", socket_of("ui").c_str(), 1);
+  ::setenv("WITNESS_HOST_SOCK", socket_of("host").c_str(), 1);
+  return host_test::write_script(host_test::data_dir() / "witness-core", kWitnessScript);
 }
+
+// What the exit path asked of the menu and of the process, in order; from any thread.
+struct RecordedExit {
+  void add(std::string step) {
+    std::lock_guard lock(mutex);
+    steps.push_back(std::move(step));
+  }
+  // `icon` names the icon's removal as the test sees it at that moment.
+  ExitSteps exit_steps(std::function<std::string()> icon) {
+    return {.remove_tray_icon = [this, icon] { add(icon()); },
+            .end_process = [this](int status) { add("end " + std::to_string(status)); }};
+  }
+
+  std::mutex mutex;
+  std::vector<std::string> steps;
+};
 
 std::string read_text(const fs::path& path) {
   std::ifstream in(path);
@@ -64,14 +80,13 @@ TEST(ExitPath, StopsTheUiAndItsSocketBeforeTheCoreThenTheIconAndTheHostSocket) {
   std::ofstream(ui_pid_file) << ui_pid;
   ASSERT_TRUE(host_test::wait_until([] { return fs::exists(socket_of("ui")); }));
 
-  std::vector<std::string> steps;
-  halvane::host::run_exit_path(
-      host, {.remove_tray_icon =
-                 [&] { steps.push_back(fs::exists(record) ? "icon after core" : "icon"); },
-             .end_process = [&](int status) { steps.push_back("end " + std::to_string(status)); }});
+  RecordedExit recorded;
+  halvane::host::run_exit_path(host, recorded.exit_steps([&] {
+    return fs::exists(record) ? "icon after core" : "icon before core";
+  }));
 
   EXPECT_EQ(read_text(record), "ui gone, ui.sock gone, host.sock present");
-  EXPECT_THAT(steps, ElementsAre("icon after core", "end 0"));
+  EXPECT_THAT(recorded.steps, ElementsAre("icon after core", "end 0"));
   EXPECT_FALSE(fs::exists(socket_of("host")));
   EXPECT_TRUE(host.exit_started);
   EXPECT_TRUE(host.core.shutting_down);
@@ -87,18 +102,8 @@ TEST(ExitPath, ConcurrentExitsEndTheHostOnce) {
   HostState host(host_test::core_at(core_exe));
   host.core.store_core(host.core.spawn_core(3000));
   ASSERT_TRUE(host_test::wait_until_caught(host.core.core_pid().value(), SIGTERM));
-  std::mutex mutex;
-  std::vector<std::string> steps;
-  const ExitSteps exit_steps{.remove_tray_icon =
-                                 [&] {
-                                   std::lock_guard lock(mutex);
-                                   steps.push_back("icon");
-                                 },
-                             .end_process =
-                                 [&](int status) {
-                                   std::lock_guard lock(mutex);
-                                   steps.push_back("end " + std::to_string(status));
-                                 }};
+  RecordedExit recorded;
+  const ExitSteps exit_steps = recorded.exit_steps([] { return "icon"; });
 
   std::latch start(2);
   auto quit = [&] {
@@ -111,7 +116,7 @@ TEST(ExitPath, ConcurrentExitsEndTheHostOnce) {
   menu_quit.join();
   halvane::host::run_exit_path(host, exit_steps);
 
-  EXPECT_THAT(steps, ElementsAre("icon", "end 0"));
+  EXPECT_THAT(recorded.steps, ElementsAre("icon", "end 0"));
   EXPECT_EQ(host_test::log_count("托盘进程退出"), 1u);
   EXPECT_THAT(host_test::child_processes(), IsEmpty());
 }

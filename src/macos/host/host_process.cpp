@@ -1,0 +1,154 @@
+#include "macos/host/host_process.hpp"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "datadir/guard.hpp"
+#include "datadir/home_files.hpp"
+#include "macos/host/core_supervisor.hpp"
+#include "macos/host/exit_path.hpp"
+#include "macos/host/host_commands.hpp"
+#include "macos/host/host_state.hpp"
+#include "macos/host/login_item.hpp"
+#include "macos/host/main_queue.hpp"
+#include "macos/host/signal_pipe.hpp"
+#include "macos/host/update_install.hpp"
+#include "macos/host/update_leftovers.hpp"
+#include "macos/ipc/command_client.hpp"
+#include "macos/ipc/command_server.hpp"
+#include "macos/ipc/instance_lock.hpp"
+#include "macos/ipc/instance_role.hpp"
+#include "platform/app_activation.hpp"
+#include "platform/main_thread.hpp"
+#include "sys/log.hpp"
+
+namespace halvane::host {
+namespace {
+
+// The host's shared state lives as long as the process; the exit path ends the process without
+// tearing it down under the threads that still use it.
+HostState& host_state() {
+  static HostState* state = new HostState();
+  return *state;
+}
+
+// Threads the host keeps for its whole life; dropping one would stop it.
+std::jthread supervisor_thread;
+
+void quit_host() { run_exit_path(host_state(), ExitSteps{}); }
+
+void show_ui() { host_state().ui.show_ui(); }
+
+void write_error_line(const std::string& text) {
+  const std::string line = text + "\n";
+  [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line.data(), line.size());
+}
+
+// A thread the host cannot start leaves it half-built; the process ends rather than run on.
+[[noreturn]] void fatal_thread_failure(std::string_view what, const std::string& error) {
+  const std::string line = std::string(what) + ":" + error;
+  sys::desktop_log(line);
+  write_error_line(line);
+  std::abort();
+}
+
+void start_signal_handling() {
+  auto read_end = install_signal_pipe({SIGTERM, SIGINT, SIGHUP});
+  if (!read_end) {
+    sys::desktop_log("创建信号管道失败:" + read_end.error());
+    return;
+  }
+  auto started = start_signal_thread(*read_end, [](int signal) {
+    sys::desktop_log("收到信号 " + std::to_string(signal) + ",开始退出");
+    post_to_main(quit_host);
+  });
+  if (!started) fatal_thread_failure("无法启动信号线程", started.error());
+}
+
+void start_install_thread(std::string path) {
+  try {
+    std::thread([path = std::move(path)] { install_update(path); }).detach();
+  } catch (const std::system_error& error) {
+    fatal_thread_failure("无法启动更新安装线程", error.what());
+  }
+}
+
+const HostCommandActions& host_command_actions() {
+  static const HostCommandActions actions{
+      .show = show_ui,
+      .refresh = [] {},
+      .install = start_install_thread,
+      .quit = [] { post_to_main(quit_host); },
+  };
+  return actions;
+}
+
+void serve_host_commands(const std::filesystem::path& data_dir) {
+  auto served = ipc::start_host_command_server(data_dir, ipc::kHostRole, [](std::string_view text) {
+    dispatch_host_command(text, host_command_actions());
+  });
+  if (served) return;
+  const std::string text = "命令通道启动失败(界面发来的 show / refresh 将不可用):" + served.error();
+  sys::desktop_log(text);
+  write_error_line(text);
+}
+
+// Qt keeps references to these for the life of the application object.
+int app_argc = 1;
+char app_name[] = "halvane";
+char* app_argv[] = {app_name, nullptr};
+
+}  // namespace
+
+void run_host_process(bool minimized) {
+  const std::filesystem::path data_dir = datadir::require_data_home().data_dir;
+  if (!ipc::acquire_instance_lock(data_dir, ipc::kHostLockRole)) {
+    if (!minimized) (void)ipc::send_command(data_dir, ipc::kHostRole, "show");
+    return;
+  }
+  sys::desktop_log("托盘进程启动(pid " + std::to_string(::getpid()) +
+                   ",minimized=" + (minimized ? "true" : "false") + ")");
+  datadir::require_data_home();
+  if (auto note = datadir::read_migration_marker()) sys::desktop_log(*note);
+  std::error_code ignored;
+  if (std::filesystem::create_directories(data_dir, ignored)) {
+    std::filesystem::permissions(data_dir, std::filesystem::perms::owner_all, ignored);
+  }
+  if (launch_at_login_enabled()) refresh_launch_agent();
+  // The application object exists before any thread can post to the main queue, so that an
+  // early signal is not lost.
+  const bool on_main_thread = platform::is_main_thread();
+  std::unique_ptr<QApplication> app;
+  if (on_main_thread) app = std::make_unique<QApplication>(app_argc, app_argv);
+  start_signal_handling();
+  if (auto started = start_update_cleanup_thread(); !started) {
+    fatal_thread_failure("无法启动更新清理线程", started.error());
+  }
+  datadir::require_data_home();
+  host_state().core.launch_first_core();
+  supervisor_thread = start_core_supervisor(host_state().core);
+  serve_host_commands(data_dir);
+  if (!on_main_thread) {
+    sys::desktop_log("托盘进程不在主线程上运行,无法创建菜单栏图标");
+    host_state().core.stop_core();
+    return;
+  }
+  QApplication::setQuitOnLastWindowClosed(false);
+  platform::become_accessory_app();
+  post_to_main([minimized] { start_tray_on_main(minimized); });
+  QApplication::exec();
+  quit_host();
+}
+
+void start_tray_on_main(bool minimized) {
+  if (!minimized) show_ui();
+}
+
+}  // namespace halvane::host

@@ -57,15 +57,17 @@ bool process_gone(pid_t pid) {
   return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
-TEST_F(HostSession, StartsCoreAndWindowInOrder) {
+TEST_F(HostSession, StartsCoreMenuBarIconAndWindowInOrder) {
   start_host_with_window();
 
   const auto messages = log_messages();
   const auto host = position_of(messages, {host_start_line(host_->pid(), false)});
   const auto core = position_of(messages, {"core 已拉起(pid "});
+  const auto icon = position_of(messages, {"托盘图标已创建", "创建托盘失败:"});
   const auto window = position_of(messages, {kUiStarted});
   EXPECT_LT(host, core) << log_dump();
-  EXPECT_LT(core, window) << log_dump();
+  EXPECT_LT(core, icon) << log_dump();
+  EXPECT_LT(icon, window) << log_dump();
   EXPECT_TRUE(fs::exists(socket_path("host")));
 
   ASSERT_TRUE(datadir::force_data_home().has_value());

@@ -18,7 +18,11 @@
 #include "macos/host/host_state.hpp"
 #include "macos/host/login_item.hpp"
 #include "macos/host/main_queue.hpp"
+#include "macos/host/menu.hpp"
 #include "macos/host/signal_pipe.hpp"
+#include "macos/host/status_poller.hpp"
+#include "macos/host/tray_state.hpp"
+#include "macos/host/tray_wake.hpp"
 #include "macos/host/update_install.hpp"
 #include "macos/host/update_leftovers.hpp"
 #include "macos/ipc/command_client.hpp"
@@ -35,14 +39,20 @@ namespace {
 // The host's shared state lives as long as the process; the exit path ends the process without
 // tearing it down under the threads that still use it.
 HostState& host_state() {
-  static HostState* state = new HostState();
+  static HostState* state = new HostState(
+      CoreSeams{},
+      UiSeams{.ui_exe = {}, .wake_tray_poller = wake_tray_poller, .post_activate_app = {}});
   return *state;
 }
 
 // Threads the host keeps for its whole life; dropping one would stop it.
 std::jthread supervisor_thread;
+std::jthread poller_thread;
 
-void quit_host() { run_exit_path(host_state(), ExitSteps{}); }
+void quit_host() {
+  run_exit_path(host_state(),
+                ExitSteps{.remove_tray_icon = [] { (void)take_tray_state(); }, .end_process = {}});
+}
 
 void show_ui() { host_state().ui.show_ui(); }
 
@@ -83,7 +93,11 @@ void start_install_thread(std::string path) {
 const HostCommandActions& host_command_actions() {
   static const HostCommandActions actions{
       .show = show_ui,
-      .refresh = [] {},
+      .refresh =
+          [] {
+            wake_tray_poller();
+            post_to_main(refresh_autostart_check);
+          },
       .install = start_install_thread,
       .quit = [] { post_to_main(quit_host); },
   };
@@ -148,6 +162,12 @@ void run_host_process(bool minimized) {
 }
 
 void start_tray_on_main(bool minimized) {
+  build_tray(TrayHooks{.show_ui = show_ui, .quit_host = quit_host, .post_to_main = post_to_main});
+  poller_thread = start_status_poller(PollerHooks{
+      .shutting_down = [] { return host_state().core.shutting_down.load(); },
+      .ui_running = [] { return host_state().ui.ui_running(); },
+      .post_to_main = post_to_main,
+  });
   if (!minimized) show_ui();
 }
 

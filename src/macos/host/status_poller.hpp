@@ -50,6 +50,6 @@ void apply_tray_status();
 
 // Creates the wake channel, puts its sender in `tray_wake_sender` and starts the poller thread.
 // Keep the thread for the life of the host: dropping it stops the poller.
-std::jthread start_status_poller(PollerHooks hooks);
+[[nodiscard]] std::jthread start_status_poller(PollerHooks hooks);
 
 }  // namespace halvane::host

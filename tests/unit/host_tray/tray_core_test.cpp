@@ -61,10 +61,13 @@ class TrayWithCore : public ::testing::Test {
         {[] { return false; }, [] { return false; }, main_.poster()});
   }
 
-  // Wakes the poller and waits until the icon shows what `done` looks for.
+  // Wakes the poller every second until the icon shows what `done` looks for.
   bool shows(const std::function<bool()>& done) {
-    halvane::host::wake_tray_poller();
-    return main_.drain_until(done, std::chrono::seconds(20));
+    for (int second = 0; second < 20; ++second) {
+      halvane::host::wake_tray_poller();
+      if (main_.drain_until(done, std::chrono::seconds(1))) return true;
+    }
+    return false;
   }
 
   const host_tray_test::TrayRecord& record() const { return *tray_.record(); }

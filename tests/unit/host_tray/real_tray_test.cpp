@@ -70,9 +70,9 @@ TEST(RealTray, TheIconDocksInADesktopTrayAndShowsItsArtwork) {
   host_tray_test::HostHome t;
   const int number = 200 + ::getpid() % 700;
   const std::string display = ":" + std::to_string(number);
-  auto server =
-      start("/usr/bin/Xvfb", {display, "-screen", "0", "320x240x24", "-nolisten", "tcp"}, display);
-  ASSERT_TRUE(server.has_value());
+  Running server{
+      start("/usr/bin/Xvfb", {display, "-screen", "0", "320x240x24", "-nolisten", "tcp"}, display)};
+  ASSERT_TRUE(server.child.has_value());
   const auto socket = "/tmp/.X11-unix/X" + std::to_string(number);
   for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -11,6 +11,8 @@ namespace devcore {
 namespace {
 
 constexpr long kConnectTimeoutSecs = 5;
+// A reply larger than this is no MCP answer; the transfer is stopped.
+constexpr std::size_t kMaxBodyBytes = 8 * 1024 * 1024;
 
 void ensure_curl() {
   static std::once_flag once;
@@ -18,7 +20,9 @@ void ensure_curl() {
 }
 
 std::size_t append_body(char* data, std::size_t size, std::size_t count, void* out) {
-  static_cast<std::string*>(out)->append(data, size * count);
+  auto* body = static_cast<std::string*>(out);
+  if (body->size() + size * count > kMaxBodyBytes) return 0;
+  body->append(data, size * count);
   return size * count;
 }
 

@@ -74,6 +74,8 @@ int main(int argc, char** argv) {
   devcore::record_launch(options->data_dir, argc, argv);
   if (options->exit_with) return *options->exit_with;
 
+  // A local MCP command that quits before reading its input must not end the core.
+  ::signal(SIGPIPE, SIG_IGN);
   const auto signals = stop_signals(options->ignore_term);
   ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 

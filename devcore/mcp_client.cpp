@@ -20,6 +20,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kRemoteTimeout = std::chrono::seconds(20);
 constexpr auto kLocalTimeout = std::chrono::seconds(20);
 constexpr const char* kProtocolVersion = "2025-06-18";
+// A command that writes more than this without ending a line is not speaking MCP.
+constexpr std::size_t kMaxLineBytes = 4 * 1024 * 1024;
 
 Json rpc(int id, const std::string& method, Json params = Json::object()) {
   return {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}};
@@ -139,7 +141,7 @@ std::optional<std::string> read_line(int fd, std::string& buffer, Clock::time_po
     }
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return std::nullopt;
+    if (left <= 0 || buffer.size() > kMaxLineBytes) return std::nullopt;
     pollfd ready{fd, POLLIN, 0};
     if (::poll(&ready, 1, static_cast<int>(left)) <= 0) continue;
     char chunk[4096];
@@ -261,8 +263,6 @@ Json local_tools(const Json& provider) {
   std::optional<Json> answer;
   const int in = child->stdin_fd();
   const int out = child->stdout_fd();
-  // A command that quits early must not end the core with SIGPIPE.
-  ::signal(SIGPIPE, SIG_IGN);
   if (write_line(in, initialize_request()) && await_reply(out, buffer, 1, deadline) &&
       write_line(in, kInitialized) && write_line(in, rpc(2, "tools/list"))) {
     answer = await_reply(out, buffer, 2, deadline);

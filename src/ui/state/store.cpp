@@ -75,6 +75,18 @@ void Store::select_page(PageKind page) {
   emit changed();
 }
 
+void Store::open_activity_calls() {
+  state_.activity_tab = 0;
+  state_.page = PageKind::Activity;
+  emit changed();
+}
+
+void Store::open_activity_jobs() {
+  state_.activity_tab = 1;
+  state_.page = PageKind::Activity;
+  emit changed();
+}
+
 void Store::count_escape() {
   ++state_.escape_count;
   emit changed();

@@ -139,6 +139,9 @@ class Store final : public QObject {
   void open_job(std::string job_id);
   // The sidebar's choice; unchecked, as the sidebar exists only beside the pages.
   void select_page(PageKind page);
+  // Links of the pages to the activity page's two tabs.
+  void open_activity_calls();
+  void open_activity_jobs();
   void count_escape();
 
   // Banners and dialogs.

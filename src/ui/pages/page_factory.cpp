@@ -1,5 +1,7 @@
 #include "ui/pages/page_factory.hpp"
 
+#include "ui/pages/home.hpp"
+
 namespace halvane::ui::pages {
 namespace {
 
@@ -8,8 +10,9 @@ using state::PageKind;
 // One line per page: `case PageKind::Home: return std::make_unique<Home>(store);`. A page that is
 // not built yet has no line.
 std::unique_ptr<QWidget> page_widget(PageKind kind, state::Store& store) {
-  (void)store;
   switch (kind) {
+    case PageKind::Home:
+      return std::make_unique<Home>(store);
     default:
       return nullptr;
   }

@@ -1,0 +1,196 @@
+// The home page on a live Store against the development core: the counters and lists follow
+// what the core reports, and the simulated assistant's calls arrive while the page is open.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QTest>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "api/account.hpp"
+#include "api/activity.hpp"
+#include "api/devices.hpp"
+#include "api/projects.hpp"
+#include "api/status.hpp"
+#include "api/token.hpp"
+#include "datadir/guard.hpp"
+#include "support/dev_core.hpp"
+#include "support/fixture_home.hpp"
+#include "support/private_network.hpp"
+#include "support/ui_runtime.hpp"
+#include "text/labels.hpp"
+#include "ui/calls/call_look.hpp"
+#include "ui/pages/home.hpp"
+#include "ui/runtime.hpp"
+#include "ui/state/store.hpp"
+#include "ui/state/store_links.hpp"
+
+namespace {
+
+using halvane::ui::pages::Home;
+using halvane::ui::state::PrefsFile;
+using halvane::ui::state::Store;
+using Clock = std::chrono::steady_clock;
+
+class HomeAgainstDevCore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(test_support::enter_private_network());
+    ::setenv("OSTREL_HOME", home_.path().c_str(), 1);
+    data_dir_ = datadir::force_data_home().value().data_dir;
+    test_support::qt_app();
+    runtime_ = halvane::ui::make_production_runtime();
+  }
+  void TearDown() override {
+    home_page_.reset();
+    store_.reset();
+  }
+
+  void start(std::vector<std::string> args = {}) {
+    core_.reset();
+    core_ = std::make_unique<test_support::DevCore>(data_dir_, std::move(args));
+    ASSERT_TRUE(core_->ready());
+    api::forget_local_api_token();
+  }
+
+  // Signed up, this computer registered and online, one project.
+  void prepare_account() {
+    ASSERT_TRUE(api::register_account("home@example.com", "correct-horse-7", std::nullopt));
+    std::ifstream outbox(data_dir_ / "mail" / "outbox.jsonl");
+    std::string line, code;
+    while (std::getline(outbox, line)) code = api::Json::parse(line).value("code", "");
+    ASSERT_TRUE(api::verify_email("home@example.com", code));
+    ASSERT_TRUE(api::register_device("这台电脑"));
+    const auto project = home_.path() / "app";
+    std::filesystem::create_directories(project);
+    ASSERT_TRUE(api::add_project(project.string()));
+  }
+
+  void open_home() {
+    store_ = std::make_unique<Store>(PrefsFile(data_dir_ / "desktop-ui.json"),
+                                     halvane::ui::state::production_store_links(data_dir_));
+    home_page_ = std::make_unique<Home>(*store_);
+    home_page_->resize(900, 800);
+    home_page_->show();
+  }
+
+  // Runs the event loop until `done` holds; false after the deadline.
+  static bool wait_for(const std::function<bool()>& done, std::chrono::seconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (!done()) {
+      if (Clock::now() > deadline) return false;
+      QTest::qWait(50);
+    }
+    return true;
+  }
+
+  QString value(const QString& id) const {
+    auto* label = home_page_->findChild<QLabel*>(id + "-value");
+    return label ? label->text() : QString();
+  }
+  int rows(const QString& prefix) const {
+    int n = 0;
+    for (QWidget* w : home_page_->findChildren<QWidget*>()) {
+      n += w->objectName().startsWith(prefix) && w->isVisibleTo(home_page_.get());
+    }
+    return n;
+  }
+  QString first_call_row() const {
+    for (QWidget* w : home_page_->findChildren<QWidget*>()) {
+      if (w->objectName().startsWith("call-c-") && w->isVisibleTo(home_page_.get()) &&
+          w->y() <= 1) {
+        return w->objectName();
+      }
+    }
+    return {};
+  }
+
+  // The counters as the core's own lists give them.
+  struct Counts {
+    QString calls, jobs, projects;
+    bool operator==(const Counts&) const = default;
+  };
+  static Counts core_counts() {
+    const auto page = api::poll_activity_calls(0, std::nullopt, 0);
+    const auto jobs = api::list_jobs();
+    const auto projects = api::list_projects();
+    if (!page || !jobs || !projects) return {};
+    std::size_t visible = 0, live = 0;
+    for (const auto& call : page->events) visible += !text::is_automatic_call(call);
+    for (const auto& job : jobs->jobs) live += halvane::ui::calls::job_is_live(job.status);
+    return {QString::number(visible), QString::number(live),
+            QString::number(projects->projects.size())};
+  }
+  Counts page_counts() const {
+    return {value("stat-calls"), value("stat-jobs"), value("stat-projects")};
+  }
+
+  test_support::FixtureHome home_;
+  std::filesystem::path data_dir_;
+  std::unique_ptr<halvane::ui::Runtime> runtime_;
+  std::unique_ptr<test_support::DevCore> core_;
+  std::unique_ptr<Store> store_;
+  std::unique_ptr<Home> home_page_;
+};
+
+TEST_F(HomeAgainstDevCore, CountersFollowTheSimulatedAssistantAndMatchTheCore) {
+  start({"--simulate"});
+  prepare_account();
+  open_home();
+  ASSERT_TRUE(wait_for([&] { return value("stat-calls").toInt() >= 8; }, std::chrono::seconds(40)))
+      << value("stat-calls").toStdString();
+  EXPECT_EQ(rows("call-c-"), 6);
+  EXPECT_LE(rows("home-job-"), 5);
+  EXPECT_EQ(value("stat-projects"), "1");
+  EXPECT_NE(home_page_->url_box(), nullptr);
+
+  const QString newest = first_call_row();
+  ASSERT_FALSE(newest.isEmpty());
+  EXPECT_TRUE(wait_for([&] { return first_call_row() != newest; }, std::chrono::seconds(20)))
+      << "a new call comes to the top while the page is open";
+  EXPECT_TRUE(wait_for([&] { return rows("home-job-") > 0; }, std::chrono::seconds(20)));
+  EXPECT_EQ(rows("call-c-"), 6);
+
+  // Without the simulation nothing moves any more, so the page settles on the core's figures.
+  start();
+  Counts core;
+  EXPECT_TRUE(wait_for(
+      [&] {
+        core = core_counts();
+        return !core.calls.isEmpty() && page_counts() == core;
+      },
+      std::chrono::seconds(30)))
+      << "page " << page_counts().calls.toStdString() << "/" << page_counts().jobs.toStdString()
+      << "/" << page_counts().projects.toStdString() << ", core " << core.calls.toStdString() << "/"
+      << core.jobs.toStdString() << "/" << core.projects.toStdString();
+}
+
+TEST_F(HomeAgainstDevCore, PauseAndResumeReachTheCore) {
+  start();
+  prepare_account();
+  open_home();
+  ASSERT_TRUE(wait_for(
+      [&] {
+        const auto& s = store_->state().status;
+        return s && s->tunnel == "online";
+      },
+      std::chrono::seconds(20)));
+  home_page_->start_remote_toggle(false);
+  EXPECT_TRUE(wait_for(
+      [&] {
+        const auto& s = store_->state().status;
+        return s && s->tunnel == "paused";
+      },
+      std::chrono::seconds(20)));
+  EXPECT_EQ(api::get_status().value().tunnel, "paused");
+  home_page_->on_pause_click();
+  EXPECT_TRUE(wait_for([&] { return api::get_status().value().tunnel == "online"; },
+                       std::chrono::seconds(20)))
+      << "a paused computer resumes without a prompt";
+}
+
+}  // namespace

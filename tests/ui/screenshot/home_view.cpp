@@ -5,11 +5,9 @@
 #include <thread>
 
 #include "api/transport.hpp"
+#include "screenshot_runtime.hpp"
 #include "support/fixture_home.hpp"
-#include "ui/clock.hpp"
 #include "ui/pages/home.hpp"
-#include "ui/runtime.hpp"
-#include "ui/scheduler.hpp"
 #include "ui/state/store.hpp"
 #include "ui/state/store_links.hpp"
 #include "view_registry.hpp"
@@ -20,11 +18,8 @@ using namespace std::chrono_literals;
 
 const std::string kAddress = "https://mcp.halvane.dev/d/dev_3f9a/hlv_cap_9c1e55aa0b7d/mcp";
 
-std::int64_t now_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
+// The runtime's clock stands still; the page measures every time against it.
+std::int64_t now_ms() { return screenshot_runtime().clock().wall_ms(); }
 
 api::CallEvent call(std::uint64_t id, std::int64_t ago_ms, std::string kind, std::string tool,
                     std::string summary, std::string state, std::string project,
@@ -119,13 +114,6 @@ class NoHost final : public halvane::ui::state::HostLink {
   bool send(std::string_view) override { return true; }
 };
 
-// Background work runs at once on the calling thread, so the page is complete after a few turns
-// of the event loop.
-class InlineExecutor final : public halvane::ui::Executor {
- public:
-  void run(std::move_only_function<void()> job) override { job(); }
-};
-
 api::Transport device_and_policy() {
   return [](std::string_view method, std::string_view path, const std::optional<api::Json>&,
             std::uint64_t) -> std::expected<api::RawResponse, api::ApiError> {
@@ -142,16 +130,13 @@ api::Transport device_and_policy() {
 
 halvane::ui::state::Store& store() {
   static test_support::FixtureHome home;
-  static auto* runtime = new halvane::ui::Runtime(std::make_unique<halvane::ui::SystemClock>(),
-                                                  std::make_unique<halvane::ui::QtScheduler>(),
-                                                  std::make_unique<InlineExecutor>());
+  screenshot_runtime();
   static auto* transport = new api::ScopedTransport(device_and_policy());
   static auto* live = new halvane::ui::state::Store(
       halvane::ui::state::PrefsFile(home.path() / "desktop-ui.json"),
       halvane::ui::state::StoreLinks{
           std::make_shared<ScriptedCore>(), std::make_shared<NoHost>(),
           [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); }});
-  (void)runtime;
   (void)transport;
   return *live;
 }
@@ -168,6 +153,9 @@ std::unique_ptr<QWidget> build_home() {
   while (std::chrono::steady_clock::now() < deadline &&
          !(s.status && s.jobs && s.projects && s.activity_loaded && page->url_box() &&
            page->allow_commands())) {
+    // The Store's tick and the page's requests run when the shared runtime is told to.
+    screenshot_runtime().scheduler().advance(1s);
+    screenshot_runtime().executor().run_all();
     QApplication::processEvents();
     std::this_thread::sleep_for(10ms);
   }

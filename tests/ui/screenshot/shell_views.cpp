@@ -2,6 +2,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "screenshot_runtime.hpp"
 #include "support/ui_runtime.hpp"
 #include "ui/shell/banners.hpp"
 #include "ui/shell/overlays.hpp"
@@ -19,7 +20,7 @@ namespace {
 using namespace halvane::ui;
 
 state::Store& screenshot_store() {
-  static test_support::TestRuntime runtime;
+  screenshot_runtime();
   static state::Store store(state::PrefsFile(HALVANE_TEST_ROOT "/screenshot-prefs.json"));
   return store;
 }

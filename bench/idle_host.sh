@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 
 if [[ "${HALVANE_BENCH_INSIDE:-}" != 1 ]]; then
-  "$root/scripts/build" "$root/build" >/dev/null
+  "$root/scripts/build" build >/dev/null
   export HALVANE_BENCH_INSIDE=1
   exec unshare -rn "$0" "$@"
 fi

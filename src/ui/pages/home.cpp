@@ -21,6 +21,7 @@
 #include "ui/widgets/controls.hpp"
 #include "ui/widgets/flex.hpp"
 #include "ui/widgets/label.hpp"
+#include "ui/widgets/qstring.hpp"
 #include "ui/widgets/self_test_panel.hpp"
 #include "ui/widgets/url_box.hpp"
 
@@ -33,7 +34,7 @@ using text::Tone;
 // The sentence that points at an address box below it.
 constexpr std::string_view kAddressBelow = "AI 助手可以通过下面的 MCP 地址使用这台电脑上的项目。";
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+using widgets::qs;
 
 std::optional<Role> tone_accent(Tone tone) {
   switch (tone) {

@@ -22,6 +22,7 @@
 #include "ui/widgets/flex.hpp"
 #include "ui/widgets/label.hpp"
 #include "ui/widgets/link.hpp"
+#include "ui/widgets/qstring.hpp"
 
 namespace halvane::ui::pages {
 namespace {
@@ -34,7 +35,7 @@ using widgets::Box;
 using widgets::BoxLook;
 using widgets::Fill;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+using widgets::qs;
 
 // Runs an action when the left button is released over the widget it watches.
 class ClickFilter : public QObject {

@@ -8,6 +8,7 @@
 #include "ui/widgets/button.hpp"
 #include "ui/widgets/flex.hpp"
 #include "ui/widgets/label.hpp"
+#include "ui/widgets/qstring.hpp"
 
 namespace halvane::ui::shell {
 namespace {
@@ -16,7 +17,7 @@ using style::BtnEl;
 using style::BtnKind;
 using text::Tone;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+using widgets::qs;
 
 QWidget* small_button(const QString& id, const QString& label, BtnKind kind,
                       std::function<void()> fn) {

@@ -13,6 +13,7 @@
 #include "ui/widgets/box.hpp"
 #include "ui/widgets/flex.hpp"
 #include "ui/widgets/label.hpp"
+#include "ui/widgets/qstring.hpp"
 
 namespace halvane::ui::shell {
 namespace {
@@ -24,7 +25,7 @@ using widgets::Box;
 using widgets::BoxLook;
 using widgets::Fill;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+using widgets::qs;
 
 // A 135° gradient from accent to accent_alt, drawn top to bottom.
 Fill accent_gradient() { return Fill{Role::accent, Role::accent_alt}; }

@@ -133,13 +133,13 @@ const Trigger kTriggers[] = {
     {"animateClick()",
      [](widgets::Button* b) {
        b->animateClick();
-       QTest::qWait(150);
+       // The click lands when the animation lets the button up.
+       EXPECT_TRUE(QTest::qWaitFor([b] { return !b->isDown(); }, 5000));
      }},
     {"accessibility press",
      [](widgets::Button* b) {
        QAccessible::queryAccessibleInterface(b)->actionInterface()->doAction(
            QAccessibleActionInterface::pressAction());
-       QTest::qWait(150);
      }},
 };
 

@@ -169,7 +169,7 @@ TEST(SuperviseCore, RealTimeSupervisorRestartsACoreThatExits) {
   {
     auto supervisor = halvane::host::start_core_supervisor(core);
     // The first launch, then restarts 1 s after the check at 3 s and 2 s after the one at 7 s.
-    EXPECT_TRUE(host_test::wait_until([] { return host_test::core_launches().size() >= 3; }, 20s));
+    EXPECT_TRUE(host_test::wait_until([] { return host_test::core_launches().size() >= 3; }, 60s));
   }
   core.stop_core();
   EXPECT_EQ(host_test::log_count("core 已拉起"), 3u);

@@ -2,6 +2,8 @@
 
 // Test doubles of the UI runtime (header-only: only the UI test programs link Qt).
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
@@ -25,6 +27,12 @@ inline QApplication& qt_app() {
   static QApplication* app = new QApplication(argc, argv);
   return *app;
 }
+
+// For test programs whose tests build widgets without a fixture that calls qt_app().
+class QtAppEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { qt_app(); }
+};
 
 // Runs what was posted to the UI thread, including what those calls post in turn.
 inline void process_ui_events() {

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 
+#include "support/ui_runtime.hpp"
 #include "ui/style/theme.hpp"
 #include "view_registry.hpp"
 
@@ -19,21 +20,8 @@ bool register_screenshot_view(const std::string& name, ScreenshotView view) {
 
 namespace {
 
-class QtApp : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "ui_screenshot";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QApplication* app_ = nullptr;
-};
-
-[[maybe_unused]] const auto* const kQtApp = ::testing::AddGlobalTestEnvironment(new QtApp);
+[[maybe_unused]] const auto* const kQtApp =
+    ::testing::AddGlobalTestEnvironment(new test_support::QtAppEnvironment);
 
 QImage render_in_theme(const ScreenshotView& view, bool dark) {
   const style::Pal p = dark ? style::Pal::dark() : style::Pal::light();

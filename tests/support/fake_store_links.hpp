@@ -24,7 +24,9 @@ struct PollRequest {
   bool operator==(const PollRequest&) const = default;
 };
 
-class FakeCore final : public halvane::ui::state::CoreLink {
+// The Store's own reads and commands, answered with records; the pages' own requests go through
+// the transport, which support/scripted_core.hpp scripts.
+class FakeCoreLink final : public halvane::ui::state::CoreLink {
  public:
   template <class T>
   using Reply = std::expected<T, api::ApiError>;

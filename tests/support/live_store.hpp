@@ -11,12 +11,12 @@
 #include "api/request.hpp"
 #include "support/fake_store_links.hpp"
 #include "support/fixture_home.hpp"
-#include "support/ui_runtime.hpp"
+#include "support/ui_driver.hpp"
 #include "ui/state/store.hpp"
 
 namespace test_support {
 
-class LiveStoreTest : public ::testing::Test {
+class LiveStoreTest : public ::testing::Test, protected UiDriver {
  protected:
   LiveStoreTest() { api::status_refresh_wanted = false; }
   ~LiveStoreTest() override {
@@ -31,17 +31,11 @@ class LiveStoreTest : public ::testing::Test {
   halvane::ui::state::Store& start_with(halvane::ui::state::StoreLinks links) {
     store_ = std::make_unique<halvane::ui::state::Store>(
         halvane::ui::state::PrefsFile(home_.path() / "desktop-ui.json"), std::move(links));
+    watch(*store_);
     return *store_;
   }
   const halvane::ui::state::StoreState& state() const { return store_->state(); }
 
-  // Runs the requests started so far, their replies, and whatever those start in turn.
-  void settle() {
-    do {
-      rt_.executor().run_all();
-      process_ui_events();
-    } while (rt_.executor().pending() > 0);
-  }
   // Lets `by` pass: the ticks due run, then their requests settle.
   void pass(std::chrono::milliseconds by) {
     rt_.scheduler().advance(by);
@@ -49,8 +43,7 @@ class LiveStoreTest : public ::testing::Test {
   }
 
   FixtureHome home_;
-  TestRuntime rt_;
-  std::shared_ptr<FakeCore> core_ = std::make_shared<FakeCore>();
+  std::shared_ptr<FakeCoreLink> core_ = std::make_shared<FakeCoreLink>();
   std::shared_ptr<FakeHost> host_ = std::make_shared<FakeHost>();
   std::shared_ptr<FakeSleeper> sleeper_ = std::make_shared<FakeSleeper>();
   std::unique_ptr<halvane::ui::state::Store> store_;

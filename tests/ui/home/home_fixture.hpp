@@ -4,14 +4,13 @@
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <QTest>
 #include <QWidget>
 #include <memory>
 #include <vector>
 
-#include "scripted_core.hpp"
 #include "support/fixture_home.hpp"
-#include "support/ui_runtime.hpp"
+#include "support/scripted_core.hpp"
+#include "support/ui_driver.hpp"
 #include "ui/state/store_handle.hpp"
 #include "ui/style/pal.hpp"
 #include "ui/style/theme.hpp"
@@ -29,11 +28,12 @@ using halvane::ui::state::ToastKind;
 
 // A Store without a core of its own, installed for toasts; a scripted local API; a themed,
 // shown window for the widgets under test; background work that runs when the test says.
-class HomeFixture : public ::testing::Test {
+class HomeFixture : public ::testing::Test, protected test_support::UiDriver {
  protected:
   HomeFixture() {
     StoreHandle::install(
         std::make_unique<Store>(halvane::ui::state::PrefsFile(home_.path() / "desktop-ui.json")));
+    watch(store());
     style::install_pal(style::Pal::light());
     style::apply_theme_tokens(&window_, style::Pal::light());
     window_.resize(900, 700);
@@ -53,35 +53,8 @@ class HomeFixture : public ::testing::Test {
     return widget;
   }
 
-  // Runs the requests that are waiting, then what their results start on the UI thread.
-  void settle() {
-    for (int round = 0; round < 4; ++round) {
-      rt_.executor().run_all();
-      test_support::process_ui_events();
-    }
-  }
-
-  template <class T = QWidget>
-  T* find(const QString& id) const {
-    return window_.findChild<T*>(id);
-  }
-
-  void click(QWidget* widget) {
-    ASSERT_NE(widget, nullptr);
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-    test_support::process_ui_events();
-  }
-  void click(const QString& id) { click(find(id)); }
-
-  std::vector<std::pair<QString, ToastKind>> toasts() {
-    std::vector<std::pair<QString, ToastKind>> out;
-    for (const auto& t : store().state().toasts) out.emplace_back(t.text, t.kind);
-    return out;
-  }
-
   test_support::FixtureHome home_;
-  test_support::TestRuntime rt_;
-  ScriptedCore core_;
+  test_support::ScriptedCore core_;
   QWidget window_;
 };
 

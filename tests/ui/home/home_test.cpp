@@ -46,12 +46,6 @@ class HomeTest : public HomeFixture {
     auto* l = find<QLabel>(id);
     return l ? l->text() : QString();
   }
-  // Answers the pending prompt and lets the answer and its request run.
-  void answer(bool yes) {
-    ASSERT_TRUE(store().state().confirm.has_value());
-    yes ? store().answer_confirm_yes() : store().answer_confirm_no();
-    settle();
-  }
   std::vector<std::optional<std::string>> policy_bodies() const {
     std::vector<std::optional<std::string>> out;
     for (const auto& sent : core_.sent_to("PUT /v1/policy")) out.push_back(sent.body);
@@ -88,16 +82,18 @@ TEST_F(HomeTest, PauseAsksFirst) {
   open();
   set_status(status_with("online"));
   click("toggle-remote");
-  ASSERT_TRUE(store().state().confirm.has_value());
-  EXPECT_EQ(store().state().confirm->title, "暂停远程访问");
-  EXPECT_EQ(store().state().confirm->label, "暂停");
-  EXPECT_TRUE(store().state().confirm->danger);
-  answer(false);
+  const auto asked = answer_prompt(false);
+  ASSERT_TRUE(asked.has_value());
+  EXPECT_EQ(asked->title, "暂停远程访问");
+  EXPECT_EQ(asked->label, "暂停");
+  EXPECT_TRUE(asked->danger);
+  settle();
   EXPECT_TRUE(core_.sent_to("POST /v1/remote/pause").empty());
 
   core_.ok("POST /v1/remote/pause", R"({"ok":true})");
   click("toggle-remote");
-  answer(true);
+  answer_prompt(true);
+  settle();
   EXPECT_EQ(core_.sent_to("POST /v1/remote/pause").size(), 1u);
   EXPECT_EQ(toasts(),
             (std::vector<std::pair<QString, ToastKind>>{{"已暂停远程访问", ToastKind::Info}}));
@@ -111,8 +107,7 @@ TEST_F(HomeTest, AFailedPauseShowsTheCoresMessageUntilTheNextTry) {
            {api::RawResponse{500, R"({"error":{"code":"x","message":"暂停失败了"}})"},
             api::RawResponse{200, "{}"}});
   click("toggle-remote");
-  store().answer_confirm_yes();
-  test_support::process_ui_events();
+  answer_prompt(true);
   EXPECT_FALSE(button("toggle-remote")->el().is_live()) << "busy while the request runs";
   settle();
   auto* callout = find("home-error");
@@ -123,7 +118,8 @@ TEST_F(HomeTest, AFailedPauseShowsTheCoresMessageUntilTheNextTry) {
   EXPECT_TRUE(toasts().empty());
 
   click("toggle-remote");
-  answer(true);
+  answer_prompt(true);
+  settle();
   EXPECT_EQ(find("home-error"), nullptr);
 }
 
@@ -155,27 +151,29 @@ TEST_F(HomeTest, SwitchingCommandsOnSendsAtOnceAndTellsWhatTheCoreKept) {
 }
 
 TEST_F(HomeTest, SwitchingCommandsOffAsksAndAFailureKeepsItOn) {
-  core_.on("PUT /v1/policy", {std::unexpected(home_test::unreachable()),
-                              api::RawResponse{200, R"({"allow_commands":false})"}});
+  core_.on("PUT /v1/policy",
+           {test_support::not_running(), api::RawResponse{200, R"({"allow_commands":false})"}});
   open();
   ASSERT_TRUE(find<widgets::Switch>("allow-commands")->on());
   click("allow-commands");
   EXPECT_EQ(store().state().confirm->title, "关闭「允许运行命令」");
-  answer(true);
+  answer_prompt(true);
+  settle();
   EXPECT_TRUE(find<widgets::Switch>("allow-commands")->on());
   EXPECT_EQ(home_->error().toStdString(), api::kMessageUnreachable);
 
   click("allow-commands");
   test_support::process_ui_events();
   EXPECT_EQ(find("home-error"), nullptr) << "the click clears the message before asking";
-  answer(true);
+  answer_prompt(true);
+  settle();
   EXPECT_FALSE(find<widgets::Switch>("allow-commands")->on());
   EXPECT_EQ(toasts().back(), std::make_pair(QString("已禁止 AI 助手运行命令"), ToastKind::Info));
   EXPECT_EQ(policy_bodies().back(), R"({"allow_commands":false})");
 }
 
 TEST_F(HomeTest, AFailedPolicyReadHidesTheSwitchSilently) {
-  core_.on("GET /v1/policy", {std::unexpected(home_test::unreachable())});
+  core_.on("GET /v1/policy", {test_support::not_running()});
   open();
   EXPECT_EQ(find("allow-commands"), nullptr);
   EXPECT_FALSE(home_->allow_commands().has_value());
@@ -226,8 +224,7 @@ TEST_F(HomeTest, AResultForAClosedPageIsDropped) {
   open();
   set_status(status_with("online"));
   click("toggle-remote");
-  store().answer_confirm_yes();
-  test_support::process_ui_events();
+  answer_prompt(true);
   delete home_;
   settle();
   EXPECT_EQ(core_.sent_to("POST /v1/remote/pause").size(), 1u) << "the core still pauses";

@@ -74,8 +74,8 @@ TEST_F(SelfTestPanelTest, ADoubleClickRunsOnceAndShowsTheSteps) {
 }
 
 TEST_F(SelfTestPanelTest, VerdictsAndClosing) {
-  core_.on("POST /v1/selftest", {api::RawResponse{200, R"({"ok":false,"steps":[]})"},
-                                 std::unexpected(home_test::unreachable())});
+  core_.on("POST /v1/selftest",
+           {api::RawResponse{200, R"({"ok":false,"steps":[]})"}, test_support::not_running()});
   click("selftest-run");
   settle();
   EXPECT_TRUE(result_texts().contains("连接有问题"));

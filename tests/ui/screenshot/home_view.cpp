@@ -4,9 +4,9 @@
 #include <chrono>
 #include <thread>
 
-#include "api/transport.hpp"
 #include "screenshot_runtime.hpp"
 #include "support/fixture_home.hpp"
+#include "support/scripted_core.hpp"
 #include "ui/pages/home.hpp"
 #include "ui/state/store.hpp"
 #include "ui/state/store_links.hpp"
@@ -50,7 +50,8 @@ api::ActivityJob job(std::string id, std::string status, std::optional<std::stri
   return j;
 }
 
-class ScriptedCore final : public halvane::ui::state::CoreLink {
+// The Store's own reads: a busy, online computer.
+class BusyCoreLink final : public halvane::ui::state::CoreLink {
  public:
   std::expected<api::Status, api::ApiError> get_status() override {
     api::Status s;
@@ -114,30 +115,23 @@ class NoHost final : public halvane::ui::state::HostLink {
   bool send(std::string_view) override { return true; }
 };
 
-api::Transport device_and_policy() {
-  return [](std::string_view method, std::string_view path, const std::optional<api::Json>&,
-            std::uint64_t) -> std::expected<api::RawResponse, api::ApiError> {
-    if (method == "GET" && path == "/v1/device") {
-      return api::RawResponse{200, api::Json{{"mcp_url", kAddress}}.dump()};
-    }
-    if (method == "GET" && path == "/v1/policy") {
-      return api::RawResponse{200, R"({"allow_commands":true})"};
-    }
-    return std::unexpected(
-        api::ApiError::make(api::kCodeCoreUnavailable, api::kMessageUnreachable));
-  };
+// The page's own reads.
+void script_device_and_policy() {
+  static auto* core = new test_support::ScriptedCore();
+  core->ok("GET /v1/device", api::Json{{"mcp_url", kAddress}}.dump());
+  core->ok("GET /v1/policy", R"({"allow_commands":true})");
 }
 
 halvane::ui::state::Store& store() {
   static test_support::FixtureHome home;
   screenshot_runtime();
-  static auto* transport = new api::ScopedTransport(device_and_policy());
+  static const bool scripted = (script_device_and_policy(), true);
   static auto* live = new halvane::ui::state::Store(
       halvane::ui::state::PrefsFile(home.path() / "desktop-ui.json"),
       halvane::ui::state::StoreLinks{
-          std::make_shared<ScriptedCore>(), std::make_shared<NoHost>(),
+          std::make_shared<BusyCoreLink>(), std::make_shared<NoHost>(),
           [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); }});
-  (void)transport;
+  (void)scripted;
   return *live;
 }
 

@@ -8,7 +8,8 @@
 #include <sstream>
 
 #include "support/fixture_home.hpp"
-#include "support/ui_runtime.hpp"
+#include "support/scripted_core.hpp"
+#include "support/ui_driver.hpp"
 #include "ui/shell/main_window.hpp"
 #include "ui/shell/preview_mode.hpp"
 #include "ui/widgets/button.hpp"
@@ -26,10 +27,11 @@ using halvane::ui::state::ToastKind;
 using test_support::process_ui_events;
 namespace download = halvane::ui::state::download;
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public ::testing::Test, protected test_support::UiDriver {
  protected:
   ShellTest() {
     store_ = std::make_unique<Store>(PrefsFile(home_.path() / "desktop-ui.json"));
+    watch(*store_);
     window_ = std::make_unique<MainWindow>(*store_);
     window_->resize(1120, 760);
     window_->show();
@@ -40,30 +42,17 @@ class ShellTest : public ::testing::Test {
     store_.reset();
   }
 
-  void settle() {
-    process_ui_events();
-    shell().render_now();
-  }
   Shell& shell() { return *window_->shell(); }
-  template <class T = QWidget>
-  T* find(const QString& id) {
-    return shell().findChild<T*>(id);
-  }
   std::string prefs_text() const {
     std::ifstream in(home_.path() / "desktop-ui.json");
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
   }
-  void click(const QString& id) {
-    auto* button = find<QWidget>(id);
-    ASSERT_NE(button, nullptr) << id.toStdString();
-    QTest::mouseClick(button, Qt::LeftButton);
-    settle();
-  }
 
   test_support::FixtureHome home_;
-  test_support::TestRuntime rt_;
+  // The pages' own requests find no core.
+  test_support::ScriptedCore core_;
   std::unique_ptr<Store> store_;
   std::unique_ptr<MainWindow> window_;
 };

@@ -16,7 +16,7 @@ using halvane::ui::state::apply_activity_message;
 using halvane::ui::state::kMaxEvents;
 using halvane::ui::state::PollFailed;
 using halvane::ui::state::StoreState;
-using test_support::FakeCore;
+using test_support::FakeCoreLink;
 using test_support::PollRequest;
 using namespace std::chrono_literals;
 using Ids = std::vector<std::uint64_t>;
@@ -162,7 +162,7 @@ TEST_F(PollThread, AsksAtOnceFirstThenLongPollsFromTheLastPage) {
   first.rev = 12;
   core_->push_poll(first);
   ASSERT_TRUE(core_->wait_for_polls(2));
-  core_->push_poll(FakeCore::failure());
+  core_->push_poll(FakeCoreLink::failure());
   ASSERT_TRUE(core_->wait_for_polls(3));
   auto next = page(4, {call(3)});
   next.rev = 13;
@@ -185,7 +185,7 @@ TEST_F(PollThread, FailuresBeforeTheFirstPageKeepAskingWithoutWaiting) {
   start();
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(core_->wait_for_polls(i + 1));
-    core_->push_poll(FakeCore::failure());
+    core_->push_poll(FakeCoreLink::failure());
   }
   ASSERT_TRUE(core_->wait_for_polls(4));
   for (const auto& r : core_->poll_requests()) EXPECT_EQ(r, (PollRequest{0, std::nullopt, 0}));

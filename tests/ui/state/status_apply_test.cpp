@@ -13,7 +13,7 @@ using halvane::ui::state::SocketHostLink;
 using halvane::ui::state::Store;
 using halvane::ui::state::StoreLinks;
 using halvane::ui::state::ToastKind;
-using test_support::FakeCore;
+using test_support::FakeCoreLink;
 using test_support::settled_status;
 using Calls = std::vector<std::string>;
 
@@ -24,7 +24,7 @@ class StatusApply : public test_support::LiveStoreTest {
     settle();
   }
   void fail() {
-    store_->apply_status(FakeCore::failure());
+    store_->apply_status(FakeCoreLink::failure());
     settle();
   }
   QStringList toast_texts() const {
@@ -32,9 +32,7 @@ class StatusApply : public test_support::LiveStoreTest {
     for (const auto& t : state().toasts) texts << t.text;
     return texts;
   }
-  std::uint64_t now_secs() {
-    return static_cast<std::uint64_t>(rt_.clock().wall_ms() / 1000);
-  }
+  std::uint64_t now_secs() { return static_cast<std::uint64_t>(rt_.clock().wall_ms() / 1000); }
 };
 
 TEST_F(StatusApply, RestartedCoreIsReportedOnce) {
@@ -204,7 +202,7 @@ TEST_P(Notices, FreshReRegistrationAndRefreshedCredentialsAreToasted) {
   EXPECT_EQ(state().last_notice_seq, c.seq);
 
   // The same notice again is never toasted twice.
-  store_->apply_status(FakeCore::failure());
+  store_->apply_status(FakeCoreLink::failure());
   apply(status);
   EXPECT_EQ(toast_texts().count("通知正文"), c.toasted ? 1 : 0);
 }

@@ -11,7 +11,7 @@ namespace {
 
 using halvane::ui::state::Store;
 using halvane::ui::state::ToastKind;
-using test_support::FakeCore;
+using test_support::FakeCoreLink;
 using test_support::settled_status;
 using namespace std::chrono_literals;
 using Calls = std::vector<std::string>;
@@ -58,7 +58,7 @@ TEST_F(StoreTick, ScheduleOverHalfAnHour) {
 }
 
 TEST_F(StoreTick, FirstTickWithoutAStatusOnlyAsksForIt) {
-  core_->set_status(FakeCore::failure());
+  core_->set_status(FakeCoreLink::failure());
   start();
   QSignalSpy changed(store_.get(), &Store::changed);
   EXPECT_EQ(tick(), Calls{"status"});
@@ -159,7 +159,7 @@ TEST_F(StoreTick, ProjectListStoredOnlyWhenItChanged) {
   settle();
   EXPECT_EQ(state().projects_revision, 2u);
 
-  core_->set_projects(FakeCore::failure());
+  core_->set_projects(FakeCoreLink::failure());
   store_->refresh_projects();
   settle();
   EXPECT_EQ(state().projects_revision, 2u);
@@ -169,7 +169,7 @@ TEST_F(StoreTick, ProjectListStoredOnlyWhenItChanged) {
 TEST_F(StoreTick, JobFailureKeepsAKnownListAndEmptiesAnUnknownOne) {
   core_->set_status(settled_status());
   start();
-  core_->set_jobs(FakeCore::failure("任务列表读取失败"));
+  core_->set_jobs(FakeCoreLink::failure("任务列表读取失败"));
   store_->refresh_jobs();
   settle();
   ASSERT_TRUE(state().jobs);
@@ -185,7 +185,7 @@ TEST_F(StoreTick, JobFailureKeepsAKnownListAndEmptiesAnUnknownOne) {
   EXPECT_EQ(state().jobs->size(), 1u);
   EXPECT_EQ(state().jobs_error, "");
 
-  core_->set_jobs(FakeCore::failure("再次失败"));
+  core_->set_jobs(FakeCoreLink::failure("再次失败"));
   store_->refresh_jobs();
   settle();
   EXPECT_EQ(state().jobs->size(), 1u);
@@ -226,7 +226,7 @@ TEST_F(StoreTick, StaleAccountRepliesAreDropped) {
   // A failure keeps the account held and shows the message.
   store_->apply_status(settled_status());
   settle();
-  core_->set_account(FakeCore::failure("账户读取失败"));
+  core_->set_account(FakeCoreLink::failure("账户读取失败"));
   store_->refresh_account();
   settle();
   EXPECT_EQ(state().account_error, "账户读取失败");
@@ -280,7 +280,7 @@ TEST_F(StoreTick, ClearingTheCallsEmptiesTheListOrToastsTheFailure) {
   store_->apply_call_page(api::CallPage{1, 4, true, 1, {call}});
   ASSERT_EQ(state().running_calls, 1u);
 
-  core_->set_clear(FakeCore::failure("清空失败"));
+  core_->set_clear(FakeCoreLink::failure("清空失败"));
   store_->clear_calls();
   settle();
   EXPECT_EQ(state().events.size(), 1u);
@@ -299,7 +299,7 @@ TEST_F(StoreTick, ClearingTheCallsEmptiesTheListOrToastsTheFailure) {
 
 TEST_F(StoreTick, BindingFailureToastsAndReadsTheStatusEitherWay) {
   start();
-  core_->set_bind(FakeCore::failure("绑定失败"));
+  core_->set_bind(FakeCoreLink::failure("绑定失败"));
   store_->bind_device();
   settle();
   EXPECT_EQ(core_->take_calls(), (Calls{"bind", "status"}));
@@ -309,7 +309,7 @@ TEST_F(StoreTick, BindingFailureToastsAndReadsTheStatusEitherWay) {
 
 TEST_F(StoreTick, DismissingTheAddressNoticeAcknowledgesIt) {
   start();
-  core_->set_ack(FakeCore::failure());
+  core_->set_ack(FakeCoreLink::failure());
   store_->dismiss_address_notice();
   EXPECT_TRUE(state().address_notice_dismissed);
   settle();

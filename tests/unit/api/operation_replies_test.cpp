@@ -12,12 +12,13 @@
 #include "api/remote_access.hpp"
 #include "api/skills.hpp"
 #include "api_home.hpp"
-#include "recording_core.hpp"
+#include "support/scripted_core.hpp"
 
 namespace api {
 namespace {
 
-using api_test::RecordingCore;
+using test_support::ok_reply;
+using test_support::ScriptedCore;
 
 const ApiError kDecode = ApiError::make("decode", "后台服务返回的内容无法识别，请稍后重试。");
 
@@ -43,7 +44,8 @@ TEST(PermissionReplies, GettersFallBackSettersMustBeConfirmed) {
       {R"({"level":9223372036854775808})", true, std::nullopt, 0, std::nullopt},
   };
   for (const auto& c : cases) {
-    RecordingCore core(c.reply);
+    ScriptedCore core;
+    core.on_any({ok_reply(c.reply)});
     EXPECT_EQ(get_policy().value(), c.policy) << c.reply;
     EXPECT_EQ(get_computer_level().value(), c.level) << c.reply;
     auto policy = set_policy(false);
@@ -65,8 +67,8 @@ TEST(PermissionReplies, GettersFallBackSettersMustBeConfirmed) {
 }
 
 TEST(PermissionReplies, FailedCallIsNeverTakenForTheDefault) {
-  RecordingCore core(
-      {api::RawResponse{500, R"({"error":{"code":"boom","message":"后台出错了"}})"}});
+  ScriptedCore core;
+  core.on_any({api::RawResponse{500, R"({"error":{"code":"boom","message":"后台出错了"}})"}});
   for (auto result : {get_policy().error(), set_policy(true).error()}) {
     EXPECT_EQ(result.code, "boom");
     EXPECT_EQ(result.status, 500);
@@ -157,15 +159,17 @@ TEST(TypedReplies, DecodeOrFailWhole) {
       {"saved revision null", typed(saved), R"({"revision":null})", false},
   };
   for (const auto& c : cases) {
-    RecordingCore core(c.reply);
+    ScriptedCore core;
+    core.on_any({ok_reply(c.reply)});
     EXPECT_EQ(c.call(), c.decodes) << c.name;
   }
 }
 
 TEST(TypedReplies, ValuesLandInTheirFields) {
   {
-    RecordingCore core(
-        R"({"jobs":[{"job_id":"j","duration_ms":1500.5,"status":"running","extra":{"x":1}}]})");
+    ScriptedCore core;
+    core.on_any({ok_reply(
+        R"({"jobs":[{"job_id":"j","duration_ms":1500.5,"status":"running","extra":{"x":1}}]})")});
     const auto jobs = list_jobs().value();
     ASSERT_EQ(jobs.jobs.size(), 1u);
     EXPECT_EQ(jobs.jobs[0].duration_ms, 1500.5);
@@ -173,8 +177,9 @@ TEST(TypedReplies, ValuesLandInTheirFields) {
     EXPECT_EQ(jobs.jobs[0].status, "running");
   }
   {
-    RecordingCore core(
-        R"({"epoch":7,"rev":9,"reset":true,"running":1,"events":[{"id":3,"stdout":"o","stderr":"e","state":"running","state":"error"}]})");
+    ScriptedCore core;
+    core.on_any({ok_reply(
+        R"({"epoch":7,"rev":9,"reset":true,"running":1,"events":[{"id":3,"stdout":"o","stderr":"e","state":"running","state":"error"}]})")});
     const auto page = poll_activity_calls(0, std::nullopt, 0).value();
     EXPECT_EQ(page.epoch, 7u);
     EXPECT_EQ(page.rev, 9u);
@@ -184,18 +189,21 @@ TEST(TypedReplies, ValuesLandInTheirFields) {
     EXPECT_EQ(page.events[0].state, "error");
   }
   {
-    RecordingCore core(R"({"projects":[["p1","n","/p"]],"count":1})");
+    ScriptedCore core;
+    core.on_any({ok_reply(R"({"projects":[["p1","n","/p"]],"count":1})")});
     const auto list = list_projects().value();
     EXPECT_EQ(list.projects, (std::vector<Project>{{"p1", "n", "/p", false, false, 0}}));
   }
   {
-    RecordingCore core(R"({"skills":[{"package":"a"},{"package":"b","name":""}]})");
+    ScriptedCore core;
+    core.on_any({ok_reply(R"({"skills":[{"package":"a"},{"package":"b","name":""}]})")});
     const auto skills = list_project_skills("p1").value();
     EXPECT_FALSE(skills.skills[0].name.has_value());
     EXPECT_EQ(skills.skills[1].name, "");
   }
   {
-    RecordingCore core(R"({"global":{"revision":"a","revision":"b"},"shared":null})");
+    ScriptedCore core;
+    core.on_any({ok_reply(R"({"global":{"revision":"a","revision":"b"},"shared":null})")});
     const auto info = get_memory("p1").value();
     EXPECT_EQ(info.global.revision, "b");
     EXPECT_FALSE(info.shared.has_value());
@@ -222,7 +230,8 @@ TEST(UntypedReplies, AnyTwoHundredIsSuccessEvenEmpty) {
   };
   for (const char* body : {"", "null", "[1]", R"({"ok":false})"}) {
     for (std::size_t i = 0; i < std::size(calls); ++i) {
-      RecordingCore core({api::RawResponse{204, body}});
+      ScriptedCore core;
+      core.on_any({api::RawResponse{204, body}});
       EXPECT_TRUE(calls[i]().has_value()) << i << " " << body;
     }
   }

@@ -12,16 +12,17 @@
 #include "api/projects.hpp"
 #include "api/remote_access.hpp"
 #include "api/skills.hpp"
-#include "recording_core.hpp"
 #include "request_table.hpp"
+#include "support/scripted_core.hpp"
 
 namespace api {
 namespace {
 
 using api_test::expect_requests;
 using api_test::op;
-using api_test::RecordingCore;
 using api_test::RequestRow;
+using test_support::ok_reply;
+using test_support::ScriptedCore;
 
 TEST(OperationRequests, MethodTargetBodyAndTimeout) {
   const RequestRow rows[] = {
@@ -111,7 +112,8 @@ TEST(OperationRequests, MethodTargetBodyAndTimeout) {
 }
 
 TEST(OperationRequests, EmptyJobIdIsRefusedBeforeSending) {
-  RecordingCore core("{}");
+  ScriptedCore core;
+  core.on_any({ok_reply("{}")});
   EXPECT_EQ(get_job_detail("").error().code, "invalid_id");
   EXPECT_EQ(stop_job("").error().code, "invalid_id");
   EXPECT_TRUE(core.sent().empty());

@@ -2,16 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "recording_core.hpp"
+#include "support/scripted_core.hpp"
 
 namespace api_test {
 
 void expect_requests(std::span<const RequestRow> rows) {
   for (const auto& row : rows) {
-    RecordingCore core(row.reply);
+    test_support::ScriptedCore core;
+    core.on_any({test_support::ok_reply(row.reply)});
     EXPECT_TRUE(row.call()) << row.name;
-    ASSERT_EQ(core.sent().size(), 1u) << row.name;
-    const auto& sent = core.sent()[0];
+    const auto calls = core.sent();
+    ASSERT_EQ(calls.size(), 1u) << row.name;
+    const auto& sent = calls[0];
     EXPECT_EQ(sent.method, row.method) << row.name;
     EXPECT_EQ(sent.path, row.target) << row.name;
     EXPECT_EQ(sent.body, row.body) << row.name;

@@ -2,43 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "api/status.hpp"
 #include "api_home.hpp"
+#include "support/scripted_core.hpp"
 #include "text/api_error_message.hpp"
 
 namespace api {
 namespace {
 
-struct Sent {
-  std::string method;
-  std::string path;
-  std::optional<Json> body;
-  std::uint64_t timeout = 0;
-};
-
-// Answers each call with the next scripted reply and keeps what was sent.
-class FakeCore {
- public:
-  explicit FakeCore(std::deque<std::expected<RawResponse, ApiError>> replies)
-      : replies_(std::move(replies)),
-        scope_([this](std::string_view method, std::string_view path,
-                      const std::optional<Json>& body, std::uint64_t timeout) {
-          sent.push_back({std::string(method), std::string(path), body, timeout});
-          auto reply = replies_.front();
-          if (replies_.size() > 1) replies_.pop_front();
-          return reply;
-        }) {}
-
-  std::vector<Sent> sent;
-
- private:
-  std::deque<std::expected<RawResponse, ApiError>> replies_;
-  ScopedTransport scope_;
-};
+using test_support::ScriptedCore;
 
 RawResponse reply(std::uint16_t status, std::string body) { return {status, std::move(body)}; }
 
@@ -60,14 +35,15 @@ TEST(RequestJson, ErrorReplies) {
       {reply(503, R"({"message":"busy"})"), "http_503", R"({"message":"busy"})"},
   };
   for (const auto& c : cases) {
-    FakeCore core({c.reply});
+    ScriptedCore core;
+    core.on("GET /v1/x", {c.reply});
     auto result = request_json("GET", "/v1/x");
     ASSERT_FALSE(result.has_value()) << c.reply.body;
     EXPECT_EQ(result.error().code, c.code) << c.reply.body;
     EXPECT_EQ(result.error().status, c.reply.status) << c.reply.body;
     EXPECT_EQ(result.error().message, text::api_error_message(c.reply.status, c.code, c.message))
         << c.reply.body;
-    EXPECT_EQ(core.sent.size(), 1u);
+    EXPECT_EQ(core.sent().size(), 1u);
   }
 }
 
@@ -86,7 +62,8 @@ TEST(RequestJson, SuccessBodies) {
       {R"({"b":1,"a":2,"b":3})", R"({"b":3,"a":2})"},
   };
   for (const auto& c : cases) {
-    FakeCore core({reply(200, c.body)});
+    ScriptedCore core;
+    core.ok("GET /v1/x", c.body);
     auto result = request_json("GET", "/v1/x");
     if (c.value) {
       ASSERT_TRUE(result.has_value()) << c.body;
@@ -102,23 +79,26 @@ TEST(RequestJson, SuccessBodies) {
 TEST(RequestJson, StaleTokenIsRetriedOnce) {
   const auto stale = reply(401, R"({"error":{"code":"local_token_invalid","message":"x"}})");
   {
-    FakeCore core({stale, reply(200, R"({"ok":true})")});
+    ScriptedCore core;
+    core.on("PUT /v1/policy", {stale, reply(200, R"({"ok":true})")});
     auto result = request_json("PUT", "/v1/policy", Json{{"allow_commands", false}}, 60);
     ASSERT_TRUE(result.has_value());
-    ASSERT_EQ(core.sent.size(), 2u);
-    EXPECT_EQ(core.sent[1].method, "PUT");
-    EXPECT_EQ(core.sent[1].body->dump(), R"({"allow_commands":false})");
+    ASSERT_EQ(core.sent().size(), 2u);
+    EXPECT_EQ(core.sent()[1], core.sent()[0]) << "the same request again";
+    EXPECT_EQ(core.sent()[1].body, R"({"allow_commands":false})");
   }
   {
-    FakeCore core({stale, stale, reply(200, "{}")});
+    ScriptedCore core;
+    core.on("GET /v1/status", {stale, stale, reply(200, "{}")});
     auto result = request_json("GET", "/v1/status");
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().code, "local_token_invalid");
     EXPECT_EQ(result.error().status, 401);
-    EXPECT_EQ(core.sent.size(), 2u);
+    EXPECT_EQ(core.sent().size(), 2u);
   }
   {
-    FakeCore core({stale, std::unexpected(ApiError::make("core_unavailable", "m"))});
+    ScriptedCore core;
+    core.on("GET /v1/status", {stale, test_support::not_running()});
     EXPECT_EQ(request_json("GET", "/v1/status").error().code, "core_unavailable");
   }
 }
@@ -126,33 +106,32 @@ TEST(RequestJson, StaleTokenIsRetriedOnce) {
 TEST(RequestJson, EndedSessionAsksForAStatusRefresh) {
   status_refresh_wanted.store(false);
   {
-    FakeCore core({reply(403, R"({"error":{"code":"session_invalid","message":"x"}})")});
+    ScriptedCore core;
+    core.on("GET /v1/account",
+            {reply(403, R"({"error":{"code":"session_invalid","message":"x"}})")});
     EXPECT_EQ(request_json("GET", "/v1/account").error().code, "session_invalid");
     EXPECT_FALSE(status_refresh_wanted.load());
   }
-  FakeCore core({reply(401, R"({"error":{"code":"session_invalid","message":"x"}})")});
+  ScriptedCore core;
+  core.on("GET /v1/account", {reply(401, R"({"error":{"code":"session_invalid","message":"x"}})")});
   auto result = request_json("GET", "/v1/account");
   EXPECT_EQ(result.error().code, "session_invalid");
-  EXPECT_EQ(core.sent.size(), 1u);
+  EXPECT_EQ(core.sent().size(), 1u);
   EXPECT_TRUE(status_refresh_wanted.exchange(false));
 }
 
 TEST(StatusOperations, SendWhatTheCoreExpects) {
-  FakeCore core({reply(200, R"({"tunnel":"paused","device_registered":true})"), reply(204, "")});
+  ScriptedCore core;
+  core.ok("GET /v1/status", R"({"tunnel":"paused","device_registered":true})");
+  core.on("POST /v1/notice/ack", {reply(204, "")});
   auto status = get_status();
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(status->tunnel, "paused");
   EXPECT_TRUE(ack_notice("address_changed").has_value());
 
-  ASSERT_EQ(core.sent.size(), 2u);
-  EXPECT_EQ(core.sent[0].method, "GET");
-  EXPECT_EQ(core.sent[0].path, "/v1/status");
-  EXPECT_FALSE(core.sent[0].body.has_value());
-  EXPECT_EQ(core.sent[0].timeout, 10u);
-  EXPECT_EQ(core.sent[1].method, "POST");
-  EXPECT_EQ(core.sent[1].path, "/v1/notice/ack");
-  EXPECT_EQ(core.sent[1].body->dump(), R"({"kind":"address_changed"})");
-  EXPECT_EQ(core.sent[1].timeout, 60u);
+  EXPECT_EQ(core.sent(), (std::vector<test_support::SentCall>{
+                             {"GET", "/v1/status", std::nullopt, 10},
+                             {"POST", "/v1/notice/ack", R"({"kind":"address_changed"})", 60}}));
 }
 
 TEST(StatusOperations, UndecodableStatusIsDecodeFailureWithItsReasonInTheLog) {
@@ -169,7 +148,8 @@ TEST(StatusOperations, UndecodableStatusIsDecodeFailureWithItsReasonInTheLog) {
        "本机 API 解析响应失败：invalid value: integer, expected u32 (key `attempt`)\n"},
   };
   for (const auto& c : cases) {
-    FakeCore core({reply(200, c.body)});
+    ScriptedCore core;
+    core.ok("GET /v1/status", c.body);
     auto status = get_status();
     ASSERT_FALSE(status.has_value()) << c.body;
     EXPECT_EQ(status.error(), ApiError::make("decode", "后台服务返回的内容无法识别，请稍后重试。"));

@@ -12,12 +12,13 @@
 #include "api/mcp.hpp"
 #include "api/notifications.hpp"
 #include "api_home.hpp"
-#include "recording_core.hpp"
+#include "support/scripted_core.hpp"
 
 namespace api {
 namespace {
 
-using api_test::RecordingCore;
+using test_support::ok_reply;
+using test_support::ScriptedCore;
 
 const ApiError kDecode = ApiError::make("decode", "后台服务返回的内容无法识别，请稍后重试。");
 
@@ -86,7 +87,8 @@ TEST(ServiceReplies, DecodeOrFailWhole) {
       {"self-test ms 12.5", typed(run_self_test), R"({"steps":[{"ms":12.5}]})", false},
   };
   for (const auto& c : cases) {
-    RecordingCore core(c.reply);
+    ScriptedCore core;
+    core.on_any({ok_reply(c.reply)});
     EXPECT_EQ(c.call(), c.decodes) << c.name;
   }
   EXPECT_NE(home.log_text().find("本机 API 解析响应失败：missing field `auth_url`"),
@@ -95,30 +97,35 @@ TEST(ServiceReplies, DecodeOrFailWhole) {
 
 TEST(ServiceReplies, AbsentAndNullGiveTheirEmptyValues) {
   {
-    RecordingCore core(
-        R"([{"id":"f","executable":"uvx"},{"remote":{"login":{"state":"pending"}}}])");
+    ScriptedCore core;
+    core.on_any(
+        {ok_reply(R"([{"id":"f","executable":"uvx"},{"remote":{"login":{"state":"pending"}}}])")});
     const auto services = list_mcp_providers().value();
     ASSERT_EQ(services.size(), 2u);
     EXPECT_EQ(services[0], (McpProvider{"f", "", "uvx", {}, {}, {}, {}, {}}));
     EXPECT_EQ(services[1].remote->login, (LoginStatus{"pending", {}, {}, {}, false}));
   }
   {
-    RecordingCore core(R"({"ok":false,"login_required":true})");
+    ScriptedCore core;
+    core.on_any({ok_reply(R"({"ok":false,"login_required":true})")});
     EXPECT_EQ(list_provider_tools("x").value(), (ProviderTools{false, 0, {}, {}, true}));
   }
   {
-    RecordingCore core(R"({"auth_url":"u","extra":1})");
+    ScriptedCore core;
+    core.on_any({ok_reply(R"({"auth_url":"u","extra":1})")});
     EXPECT_EQ(start_remote_mcp_login("x")->auth_url, "u");
   }
   {
-    RecordingCore core(R"({"account_address_supported":null,"address_scope":"Account"})");
+    ScriptedCore core;
+    core.on_any({ok_reply(R"({"account_address_supported":null,"address_scope":"Account"})")});
     const auto device = get_device().value();
     EXPECT_TRUE(device.can_reset_address);
     EXPECT_FALSE(device.account_address_supported.has_value());
     EXPECT_NE(device.address_scope, "account");
   }
   {
-    RecordingCore core("{}");
+    ScriptedCore core;
+    core.on_any({ok_reply("{}")});
     EXPECT_EQ(bind_device().value(), BindReply{});
     EXPECT_EQ(get_access_log(20, std::nullopt).value(), AccessLog{});
     EXPECT_EQ(get_account().value(), Account{});
@@ -126,29 +133,34 @@ TEST(ServiceReplies, AbsentAndNullGiveTheirEmptyValues) {
     EXPECT_EQ(get_diagnostics().value(), Diagnostics{});
   }
   {
-    RecordingCore core(R"({"last_24h":{},"next_before":-3})");
+    ScriptedCore core;
+    core.on_any({ok_reply(R"({"last_24h":{},"next_before":-3})")});
     const auto page = get_access_log(20, std::nullopt).value();
     EXPECT_EQ(page.last_24h, Last24h{});
     EXPECT_EQ(page.next_before, -3);
   }
   {
-    RecordingCore core(R"([{"ip_allowlist":null,"projects":[{"id":"p1","name":null}]}])");
+    ScriptedCore core;
+    core.on_any({ok_reply(R"([{"ip_allowlist":null,"projects":[{"id":"p1","name":null}]}])")});
     const auto computers = list_devices().value();
     EXPECT_FALSE(computers[0].ip_allowlist.has_value());
     EXPECT_EQ(computers[0].projects, (std::vector<DeviceProject>{{"p1", std::nullopt}}));
   }
   {
-    RecordingCore core(R"({"device_rebind_max":null,"device_limit":3})");
+    ScriptedCore core;
+    core.on_any({ok_reply(R"({"device_rebind_max":null,"device_limit":3})")});
     const auto account = get_account().value();
     EXPECT_EQ(account.device_limit, 3);
     EXPECT_FALSE(account.device_rebind_max.has_value());
   }
   for (const char* startup : {R"({"a":1})", "[1]", R"("t")", "2"}) {
-    RecordingCore core(std::string(R"({"startup":)") + startup + "}");
+    ScriptedCore core;
+    core.on_any({ok_reply(std::string(R"({"startup":)") + startup + "}")});
     EXPECT_EQ(get_diagnostics()->startup, Json::parse(startup)) << startup;
   }
   {
-    RecordingCore core(R"({"steps":[{"key":"k","ms":null,"x":1},{"ms":-4}]})");
+    ScriptedCore core;
+    core.on_any({ok_reply(R"({"steps":[{"key":"k","ms":null,"x":1},{"ms":-4}]})")});
     const auto test = run_self_test().value();
     EXPECT_FALSE(test.steps[0].ms.has_value());
     EXPECT_EQ(test.steps[1].ms, -4);
@@ -184,7 +196,8 @@ TEST(ServiceReplies, UntypedAcceptAnyTwoHundredEvenEmpty) {
   };
   for (const char* body : {"", "null", R"({"ok":false})"}) {
     for (std::size_t i = 0; i < std::size(calls); ++i) {
-      RecordingCore core({api::RawResponse{204, body}});
+      ScriptedCore core;
+      core.on_any({api::RawResponse{204, body}});
       EXPECT_TRUE(calls[i]().has_value()) << i << " " << body;
     }
   }
@@ -192,7 +205,8 @@ TEST(ServiceReplies, UntypedAcceptAnyTwoHundredEvenEmpty) {
 
 TEST(ServiceReplies, CoreRefusalKeepsItsCodeAndStatus) {
   api_test::ApiHome home;
-  RecordingCore core({api::RawResponse{
+  ScriptedCore core;
+  core.on_any({api::RawResponse{
       400, R"({"error":{"code":"invalid_credentials","message":"邮箱或密码不正确"}})"}});
   const auto refused = login("a@b.c", "secret-pw");
   EXPECT_EQ(refused.error().code, "invalid_credentials");

@@ -13,16 +13,17 @@
 #include "api/diagnostics.hpp"
 #include "api/mcp.hpp"
 #include "api/notifications.hpp"
-#include "recording_core.hpp"
 #include "request_table.hpp"
+#include "support/scripted_core.hpp"
 
 namespace api {
 namespace {
 
 using api_test::expect_requests;
 using api_test::op;
-using api_test::RecordingCore;
 using api_test::RequestRow;
+using test_support::ok_reply;
+using test_support::ScriptedCore;
 
 McpProvider fetch_service() {
   McpProvider provider;
@@ -166,7 +167,8 @@ TEST(ServiceRequests, MethodTargetBodyAndTimeout) {
 }
 
 TEST(ServiceRequests, EmptyIdIsRefusedBeforeSending) {
-  RecordingCore core("{}");
+  ScriptedCore core;
+  core.on_any({ok_reply("{}")});
   const std::function<bool()> calls[] = {
       op([] { return delete_mcp_provider(""); }),
       op([] { return set_mcp_provider_enabled("", true); }),

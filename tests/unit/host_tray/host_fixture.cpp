@@ -40,4 +40,13 @@ bool LogWatch::has_line_ending(const std::string& text) const {
   return log.find("] " + text + "\n") != std::string::npos;
 }
 
+std::string status_json(bool registered, const std::string& tunnel) {
+  return R"({"runtime":"ready","tunnel":")" + tunnel +
+         R"(","logged_in":true,"device_registered":)" + (registered ? "true" : "false") + "}";
+}
+
+test_support::CoreReply ok_or_unreachable(const std::optional<std::string>& body) {
+  return body ? test_support::ok_reply(*body) : test_support::not_running();
+}
+
 }  // namespace host_tray_test

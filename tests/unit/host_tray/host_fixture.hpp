@@ -6,6 +6,7 @@
 
 #include "support/data_home.hpp"
 #include "support/fixture_home.hpp"
+#include "support/scripted_core.hpp"
 #include "support/stand_in_log.hpp"
 
 namespace host_tray_test {
@@ -43,5 +44,10 @@ struct HostHome {
   test_support::FixtureHome home;
   test_support::StandInLog calls{home.path()};
 };
+
+// A status reply body of a core that is ready and signed in.
+std::string status_json(bool registered, const std::string& tunnel);
+// A 200 reply with the body; none for a core that cannot be reached.
+test_support::CoreReply ok_or_unreachable(const std::optional<std::string>& body);
 
 }  // namespace host_tray_test

@@ -8,19 +8,19 @@
 #include <fstream>
 #include <thread>
 
-#include "fake_core.hpp"
 #include "host_fixture.hpp"
 #include "macos/host/launch_agent.hpp"
 #include "macos/host/login_item_launchctl.hpp"
 #include "macos/host/tray_state.hpp"
 #include "macos/host/tray_wake.hpp"
 #include "recording_tray.hpp"
+#include "support/scripted_core.hpp"
 
 namespace {
-using host_tray_test::FakeCore;
 using host_tray_test::HostHome;
 using host_tray_test::LogWatch;
 using host_tray_test::MainQueue;
+using host_tray_test::ok_or_unreachable;
 using host_tray_test::RecordingTray;
 using host_tray_test::status_json;
 using ::testing::ElementsAre;
@@ -193,10 +193,10 @@ TEST(TrayMenu, RemotePausesOrResumesARegisteredComputerAndWakesThePoller) {
       {std::nullopt, {"GET /v1/status"}, false},
   };
   for (const auto& c : cases) {
-    FakeCore core;
-    core.answer("/v1/status", c.status);
-    core.answer("/v1/remote/pause", "{}");
-    core.answer("/v1/remote/resume", "{}");
+    test_support::ScriptedCore core;
+    core.on("GET /v1/status", {ok_or_unreachable(c.status)});
+    core.ok("POST /v1/remote/pause", "{}");
+    core.ok("POST /v1/remote/resume", "{}");
     t.tray.choose("remote");
     ASSERT_TRUE(t.main.drain_until([&] { return core.requests().size() >= c.requests.size(); }));
     const auto wait = c.woken ? std::chrono::milliseconds(10000) : std::chrono::milliseconds(300);

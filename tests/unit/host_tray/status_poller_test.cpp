@@ -7,18 +7,19 @@
 #include <condition_variable>
 #include <thread>
 
-#include "fake_core.hpp"
 #include "host_fixture.hpp"
 #include "macos/host/menu.hpp"
 #include "macos/host/tray_state.hpp"
 #include "recording_tray.hpp"
+#include "support/scripted_core.hpp"
 
 namespace {
-using host_tray_test::FakeCore;
 using host_tray_test::HostHome;
 using host_tray_test::MainQueue;
+using host_tray_test::ok_or_unreachable;
 using host_tray_test::RecordingTray;
 using host_tray_test::status_json;
+using test_support::ScriptedCore;
 using ::testing::ElementsAre;
 using text::Tone;
 
@@ -32,10 +33,10 @@ constexpr const char* kJobs = R"({"jobs":[
 
 TEST(ReadTrayStatus, CountsRunningCallsAndLiveJobsOfARegisteredComputer) {
   HostHome t;
-  FakeCore core;
-  core.answer("/v1/status", status_json(true, "online"));
-  core.answer("/v1/activity/calls", kCalls);
-  core.answer("/v1/activity/jobs", kJobs);
+  ScriptedCore core;
+  core.ok("GET /v1/status", status_json(true, "online"));
+  core.ok("GET /v1/activity/calls", kCalls);
+  core.ok("GET /v1/activity/jobs", kJobs);
   halvane::host::ActivityCursor cursor;
   const auto snapshot = halvane::host::read_tray_status(cursor);
   EXPECT_EQ(snapshot.tooltip, "Halvane 0.0.55 · 已连接 · 5 个调用进行中");
@@ -78,10 +79,10 @@ TEST(ReadTrayStatus, FailingPartsCountNothingAndAnUnregisteredComputerIsNotAsked
        true, Tone::Warn, 3, 3},
   };
   for (const auto& c : cases) {
-    FakeCore core;
-    core.answer("/v1/status", c.status);
-    core.answer("/v1/activity/calls", c.calls);
-    core.answer("/v1/activity/jobs", c.jobs);
+    ScriptedCore core;
+    core.on("GET /v1/status", {ok_or_unreachable(c.status)});
+    core.on("GET /v1/activity/calls", {ok_or_unreachable(c.calls)});
+    core.on("GET /v1/activity/jobs", {ok_or_unreachable(c.jobs)});
     halvane::host::ActivityCursor cursor{3, 9};
     const auto snapshot = halvane::host::read_tray_status(cursor);
     EXPECT_EQ(snapshot.tooltip, c.tooltip) << c.name;
@@ -125,7 +126,7 @@ struct PollerRun : HostHome {
   const host_tray_test::TrayRecord& record() const { return *tray.record(); }
   const std::string& remote_text() const { return record().entry("remote")->text; }
 
-  FakeCore core;
+  ScriptedCore core;
   RecordingTray tray;
   MainQueue main;
   std::optional<halvane::host::WakeSender> sender;
@@ -137,18 +138,18 @@ struct PollerRun : HostHome {
 
 TEST(StatusPoller, TheMainThreadShowsOnlyTheLatestSnapshotAndRedrawsOnAVariantChange) {
   PollerRun t;
-  t.core.answer("/v1/status", status_json(true, "paused"));
+  t.core.ok("GET /v1/status", status_json(true, "paused"));
   // The core above answers only after the poller started; its first poll may have found none.
   t.sender->send();
   ASSERT_TRUE(t.main.drain_until([&] { return t.remote_text() == "恢复远程访问"; }));
   EXPECT_EQ(t.record().images.size(), 1u) << "paused is dimmed, as the icon started";
 
   // Two polls before the main thread runs: the second wins.
-  t.core.answer("/v1/status", status_json(false, "stopped"));
+  t.core.ok("GET /v1/status", status_json(false, "stopped"));
   const int before = t.polls;
   t.sender->send();
   while (t.polls < before + 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  t.core.answer("/v1/status", status_json(true, "online"));
+  t.core.ok("GET /v1/status", status_json(true, "online"));
   t.sender->send();
   while (t.polls < before + 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   t.main.drain();
@@ -165,11 +166,11 @@ TEST(StatusPoller, TheMainThreadShowsOnlyTheLatestSnapshotAndRedrawsOnAVariantCh
 TEST(StatusPoller, WakesDuringAPollCauseOneMorePollAndShuttingDownStopsPolling) {
   PollerRun t;
   ASSERT_TRUE(t.polled(1));
-  t.core.hold(true);
+  t.core.hold("GET /v1/status");
   t.sender->send();
-  while (t.core.requests().size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(t.core.wait_for_calls("GET /v1/status", 2));
   for (int i = 0; i < 5; ++i) t.sender->send();  // while the second poll waits for the core
-  t.core.hold(false);
+  t.core.release("GET /v1/status");
   ASSERT_TRUE(t.polled(3));
   // The next poll is ten seconds away: another one now would mean a wake was counted twice.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -187,7 +188,7 @@ TEST(StatusPoller, WithoutAnIconSnapshotsAreTakenAndDropped) {
   PollerRun t;
   ASSERT_TRUE(t.polled(1));
   auto state = halvane::host::take_tray_state();
-  t.core.answer("/v1/status", status_json(true, "online"));
+  t.core.ok("GET /v1/status", status_json(true, "online"));
   t.sender->send();
   ASSERT_TRUE(t.polled(2));
   halvane::host::tray_state() = std::move(state);

@@ -67,11 +67,14 @@ class UiDriver {
     ASSERT_NE(widget, nullptr) << id.toStdString();
     click(widget);
   }
-  // Types into the field as keystrokes.
+  // Types into the field, one key event per character; keyClicks takes ASCII only.
   void type(const QString& id, const QString& text) {
     QWidget* field = find(id);
     ASSERT_NE(field, nullptr) << id.toStdString();
-    QTest::keyClicks(field, text);
+    for (char32_t c : text.toUcs4()) {
+      QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString::fromUcs4(&c, 1),
+                          Qt::NoModifier);
+    }
     process_ui_events();
   }
 

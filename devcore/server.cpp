@@ -5,8 +5,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <regex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace devcore {
 namespace {
@@ -85,10 +90,51 @@ class RequestRecord {
   std::mutex mutex_;
 };
 
-Call call_of(const httplib::Request& request) {
-  Call call{request.method, request.path, {}, {}, std::nullopt};
-  for (std::size_t i = 1; i < request.matches.size(); ++i)
-    call.params.push_back(request.matches[i]);
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// One level of %XX decoding: "%252F" stays "%2F", as the client encoded the id exactly once.
+std::string percent_decoded(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int high = i + 2 < text.size() ? hex_value(text[i + 1]) : -1;
+    const int low = high >= 0 ? hex_value(text[i + 2]) : -1;
+    if (text[i] == '%' && low >= 0) {
+      out += static_cast<char>(high * 16 + low);
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// The path as the client sent it. cpp-httplib decodes the path before it routes, which turns
+// an id's "%2F" into a "/" that no longer matches the route.
+std::string raw_path(const httplib::Request& request) {
+  return request.target.substr(0, request.target.find('?'));
+}
+
+struct CompiledRoute {
+  std::string method;
+  std::regex pattern;
+  Routes::Handler handler;
+};
+
+// Matched on the raw path; each captured id is decoded once, on its own.
+std::optional<Call> call_of(const httplib::Request& request, const CompiledRoute& route) {
+  const std::string path = raw_path(request);
+  std::smatch matches;
+  if (route.method != request.method || !std::regex_match(path, matches, route.pattern)) {
+    return std::nullopt;
+  }
+  Call call{request.method, path, {}, {}, std::nullopt};
+  for (std::size_t i = 1; i < matches.size(); ++i)
+    call.params.push_back(percent_decoded(matches[i]));
   for (const auto& [key, value] : request.params) call.query.emplace(key, value);
   return call;
 }
@@ -118,26 +164,35 @@ Server::Server(const Routes& routes, std::string token)
       send(response, Reply::error(404, "not_found", "没有这个接口"));
     }
   });
+  auto compiled = std::make_shared<std::vector<CompiledRoute>>();
   for (const auto& route : routes.routes()) {
-    auto handler = [h = route.handler, &record = impl_->record](const httplib::Request& request,
-                                                                httplib::Response& response) {
-      auto call = call_of(request);
+    compiled->push_back({route.method, std::regex(route.pattern), route.handler});
+  }
+  auto handler = [compiled, &record = impl_->record](const httplib::Request& request,
+                                                     httplib::Response& response) {
+    for (const auto& route : *compiled) {
+      auto call = call_of(request, route);
+      if (!call) continue;
       if (!request.body.empty()) {
         auto body = Json::parse(request.body, nullptr, false);
         if (body.is_discarded()) {
           send(response, Reply::invalid_request("请求内容不是有效的 JSON"));
           return;
         }
-        call.body = std::move(body);
+        call->body = std::move(body);
       }
-      record.add(call);
-      send(response, h(call));
-    };
-    if (route.method == "GET") http.Get(route.pattern, handler);
-    if (route.method == "POST") http.Post(route.pattern, handler);
-    if (route.method == "PUT") http.Put(route.pattern, handler);
-    if (route.method == "DELETE") http.Delete(route.pattern, handler);
-  }
+      record.add(*call);
+      send(response, route.handler(*call));
+      return;
+    }
+    send(response, Reply::error(404, "not_found", "没有这个接口"));
+  };
+  // Every path reaches the one dispatcher above, a decoded line break included.
+  const std::string any_path = "[\\s\\S]*";
+  http.Get(any_path, handler);
+  http.Post(any_path, handler);
+  http.Put(any_path, handler);
+  http.Delete(any_path, handler);
 }
 
 Server::~Server() = default;

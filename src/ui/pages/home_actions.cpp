@@ -6,8 +6,10 @@
 #include "api/devices.hpp"
 #include "api/permissions.hpp"
 #include "api/remote_access.hpp"
+#include "text/confirm_questions.hpp"
 #include "text/unicode.hpp"
 #include "ui/pages/home.hpp"
+#include "ui/state/confirm_then.hpp"
 #include "ui/state/request_chain.hpp"
 
 namespace halvane::ui::pages {
@@ -60,15 +62,8 @@ void Home::on_allow_commands_click(bool shown) {
     set_allow_commands(true);
     return;
   }
-  store_
-      ->confirm(
-          "关闭「允许运行命令」",
-          "关闭后，AI 助手不能在这台电脑上运行任何命令（编译、测试、脚本、git "
-          "等），只能查看、搜索和修改项目文件。\n\n一般需要让 AI 助手运行测试和编译，确定关闭？",
-          "关闭", true)
-      .then(this, [this](bool yes) {
-        if (yes) set_allow_commands(false);
-      });
+  state::confirm_then(this, text::disable_commands_question(),
+                      [](Home& home) { home.set_allow_commands(false); });
 }
 
 void Home::set_allow_commands(bool value) {

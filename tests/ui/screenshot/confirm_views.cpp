@@ -1,0 +1,49 @@
+// The longest confirmation question, raising the assistants' control of the desktop to level 3.
+#include <QResizeEvent>
+#include <memory>
+
+#include "screenshot_runtime.hpp"
+#include "text/confirm_questions.hpp"
+#include "ui/shell/overlays.hpp"
+#include "ui/state/store.hpp"
+#include "ui/widgets/qstring.hpp"
+#include "view_registry.hpp"
+
+namespace {
+
+using namespace halvane::ui;
+
+// Keeps the dialog's overlay over the whole view, as the shell does over the window.
+class OverlayHost final : public QWidget {
+ public:
+  void set_overlay(QWidget* overlay) {
+    overlay_ = overlay;
+    overlay_->setParent(this);
+    overlay_->setGeometry(rect());
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    if (overlay_) overlay_->setGeometry(rect());
+  }
+
+ private:
+  QWidget* overlay_ = nullptr;
+};
+
+std::unique_ptr<QWidget> confirm_level_view() {
+  screenshot_runtime();
+  static state::Store store(state::PrefsFile(HALVANE_TEST_ROOT "/screenshot-confirm.json"));
+  const text::Question q = text::computer_level_question(3);
+  state::ConfirmPrompt prompt{
+      widgets::qs(q.title), widgets::qs(q.body), widgets::qs(q.label), q.danger, {}};
+  auto view = std::make_unique<OverlayHost>();
+  view->setMinimumSize(720, 520);
+  view->set_overlay(shell::confirm_dialog(prompt, store));
+  return view;
+}
+
+[[maybe_unused]] const bool registered =
+    register_screenshot_view("confirm-level", {confirm_level_view, QSize(720, 520)});
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -11,9 +12,9 @@
 
 #include "datadir/guard.hpp"
 #include "support/fixture_home.hpp"
-#include "support/ui_runtime.hpp"
+#include "support/scripted_core.hpp"
+#include "support/ui_driver.hpp"
 #include "ui/shell/main_window.hpp"
-#include "ui/shell/shell.hpp"
 
 namespace {
 
@@ -36,12 +37,13 @@ class CountingView : public QWidget {
   }
 };
 
-class ConfirmThenTest : public ::testing::Test {
+class ConfirmThenTest : public ::testing::Test, protected test_support::UiDriver {
  protected:
   ConfirmThenTest() {
     ::setenv("OSTREL_HOME", home_.path().c_str(), 1);
     data_dir_ = datadir::force_data_home().value().data_dir;
     StoreHandle::install(std::make_unique<Store>(PrefsFile(data_dir_ / "desktop-ui.json")));
+    watch(StoreHandle::get());
     window_ = std::make_unique<MainWindow>(StoreHandle::get());
     window_->resize(1120, 760);
     window_->show();
@@ -54,27 +56,17 @@ class ConfirmThenTest : public ::testing::Test {
     StoreHandle::reset();
   }
 
-  void settle() {
-    test_support::process_ui_events();
-    window_->shell()->render_now();
-  }
-  QWidget* find(const char* id) { return window_->shell()->findChild<QWidget*>(id); }
-  void click(const char* id) {
-    QWidget* button = find(id);
-    ASSERT_NE(button, nullptr) << id;
-    QTest::mouseClick(button, Qt::LeftButton);
-    settle();
-  }
   // Nothing was shown or written for the user: no toast, no prompt left, no log line.
   void expect_traceless() {
-    EXPECT_TRUE(StoreHandle::get().state().toasts.empty());
+    EXPECT_TRUE(toasts().empty());
     EXPECT_FALSE(StoreHandle::get().state().confirm.has_value());
+    EXPECT_EQ(find("confirm-modal"), nullptr);
     EXPECT_FALSE(std::filesystem::exists(data_dir_ / "logs" / "desktop.log"));
   }
 
   test_support::FixtureHome home_;
+  test_support::ScriptedCore core_;
   std::filesystem::path data_dir_;
-  test_support::TestRuntime rt_;
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<CountingView> view_;
 };
@@ -83,7 +75,7 @@ TEST_F(ConfirmThenTest, ShowsTheQuestionAndActsOnceOnYes) {
   view_->ask(3);
   settle();
   ASSERT_NE(find("confirm-modal"), nullptr);
-  EXPECT_EQ(find("confirm-body")->property("text").toString().toStdString(),
+  EXPECT_EQ(find<QLabel>("confirm-body")->text().toStdString(),
             text::computer_level_question(3).body);
   QWidget* yes = find("confirm-yes");
   ASSERT_NE(yes, nullptr);
@@ -110,6 +102,7 @@ TEST_F(ConfirmThenTest, NoEscapeAndAReleasedViewEndWithoutATrace) {
   settle();
   view_.reset();
   click("confirm-yes");
+  settle();
   expect_traceless();
 }
 
@@ -121,6 +114,7 @@ TEST_F(ConfirmThenTest, OfTwoQuestionsOnlyTheSecondActs) {
   settle();
   // The replaced question was answered "no" when the second came.
   click("confirm-yes");
+  settle();
   EXPECT_EQ(view_->runs, 0);
   EXPECT_EQ(other->runs, 1);
   EXPECT_EQ(other->last_level, 2);
@@ -130,6 +124,7 @@ TEST_F(ConfirmThenTest, OfTwoQuestionsOnlyTheSecondActs) {
   view_->ask(3);
   settle();
   click("confirm-yes");
+  settle();
   EXPECT_EQ(view_->runs, 1);
   EXPECT_EQ(view_->last_level, 3);
   expect_traceless();

@@ -19,9 +19,6 @@ inline constexpr std::string_view kUpdateFeedUrl = "https://halvane.app/updates/
 
 inline constexpr std::string_view kCoreExecutable = "halvane-core";
 
-inline constexpr std::string_view kUpdatePublicKey = build_config::kUpdatePublicKey;
-inline constexpr std::string_view kReleaseRootSha1 = build_config::kReleaseRootSha1;
-
 // Prefixes of the service's tokens, shared with the core. The secret part of an MCP address
 // follows the capability prefix.
 inline constexpr std::string_view kCapabilityTokenPrefix = "hlv_cap_";

@@ -17,7 +17,7 @@ std::uint64_t piece_value(std::string_view piece) {
 }
 
 Triple read_version(std::string_view text) {
-  while (text.starts_with('v')) text.remove_prefix(1);
+  text = without_leading_v(text);
   Triple triple{};
   for (std::size_t i = 0; i < triple.size(); ++i) {
     const std::size_t cut = text.find_first_of(".-+");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string_view>
 
 namespace text {
@@ -13,6 +14,11 @@ bool is_older_version(std::string_view a, std::string_view b);
 // True when the candidate is newer than the current version; the updater's question.
 inline bool parse_version(std::string_view current, std::string_view candidate) {
   return is_older_version(current, candidate);
+}
+
+// The text without its leading "v" characters ("vv1.0" → "1.0").
+inline std::string_view without_leading_v(std::string_view version) {
+  return version.substr(std::min(version.find_first_not_of('v'), version.size()));
 }
 
 }  // namespace text

@@ -5,12 +5,12 @@
 #include "sys/alert.hpp"
 #include "sys/log.hpp"
 #include "update/app_bundle.hpp"
+#include "update/update_texts.hpp"
 
 namespace fs = std::filesystem;
 
 namespace halvane::host {
 namespace {
-constexpr std::string_view kNoFolder = "找不到 Halvane 所在的文件夹，无法更新。";
 constexpr std::string_view kWrongPlace = "更新文件有问题，已取消更新。请重新检查更新。";
 constexpr std::string_view kNotStaged = "找不到准备好的新版本，请重新检查更新。";
 
@@ -29,7 +29,7 @@ void refuse(const std::string& message) {
 std::expected<StagedBundle, std::string> locate_staged_bundle_beside(const fs::path& installed,
                                                                      std::string_view requested) {
   const fs::path folder = installed.parent_path();
-  if (folder.empty()) return std::unexpected(std::string(kNoFolder));
+  if (folder.empty()) return std::unexpected(std::string(update::texts::kNoFolder));
   const fs::path expected = folder / update::kStagedBundleName;
   // Compared component by component, so "a//b" and "a/b" are the same place and nothing else is.
   const fs::path given(requested);

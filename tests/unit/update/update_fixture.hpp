@@ -1,0 +1,74 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "support/https_test_server.hpp"
+
+namespace update_test {
+
+// The failure text of a result, or "" for a success.
+template <class T>
+std::string failure_of(const std::expected<T, std::string>& result) {
+  return result ? std::string() : result.error();
+}
+
+// Signs `file` with the minisign tool and returns what a feed's `signature` holds: Base64 of the
+// whole signature file. `key` defaults to the key the test programs trust.
+struct SignOptions {
+  std::filesystem::path key;
+  bool legacy = false;
+};
+std::string minisign_signature(const std::filesystem::path& file, const std::string& comment,
+                               const SignOptions& options = {});
+
+// "timestamp:1<TAB>file:<file><TAB>version:<version>", as the release tooling writes it.
+std::string trusted_comment(const std::string& file, const std::string& version);
+
+// A fresh minisign key pair in `dir` that the test programs do not trust; the secret key's path.
+std::filesystem::path other_signing_key(const std::filesystem::path& dir);
+
+// Points TMPDIR at a folder of this test process's own, so the private temporary folder, and
+// the download folder in it, are not shared with tests running at the same time.
+void use_own_temp_dir();
+
+// The test process's desktop log, line by line.
+std::vector<std::string> log_lines();
+
+// Serves fixed raw replies by request target; anything else is a 404.
+class ScriptedFeedServer {
+ public:
+  ScriptedFeedServer();
+  void route(const std::string& target, std::string raw_reply);
+  std::string url(const std::string& target) const { return server_->url(target); }
+  std::vector<test_support::HttpsRequest> requests() const { return server_->requests(); }
+
+ private:
+  std::shared_ptr<std::mutex> mutex_ = std::make_shared<std::mutex>();
+  std::shared_ptr<std::map<std::string, std::string>> routes_ =
+      std::make_shared<std::map<std::string, std::string>>();
+  std::unique_ptr<test_support::HttpsTestServer> server_;
+};
+
+// A fake installed application under a private folder of the test's data home, which the
+// updater takes for the running one until the object goes.
+class FakeInstall {
+ public:
+  explicit FakeInstall(const std::string& folder_name = "Applications");
+  ~FakeInstall();
+  FakeInstall(const FakeInstall&) = delete;
+  FakeInstall& operator=(const FakeInstall&) = delete;
+
+  const std::filesystem::path& root() const { return root_; }
+  std::filesystem::path bundle() const { return root_ / "Halvane.app"; }
+
+ private:
+  std::filesystem::path root_;
+};
+
+}  // namespace update_test

@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8_lossy.hpp"
 #include "macos/ipc/command_server.hpp"
 #include "macos/ipc/ui_command.hpp"
 #include "macos/ipc/unix_socket.hpp"
-#include "text/utf8_lossy.hpp"
 
 namespace {
 void check(bool condition) {

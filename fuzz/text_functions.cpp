@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "text/api_error_message.hpp"
+#include "base/api_error_message.hpp"
+#include "base/unicode.hpp"
 #include "text/device_texts.hpp"
 #include "text/labels.hpp"
 #include "text/time_texts.hpp"
-#include "text/unicode.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);

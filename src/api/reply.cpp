@@ -4,8 +4,8 @@
 #include <limits>
 #include <optional>
 
-#include "text/unicode.hpp"
-#include "text/utf8_lossy.hpp"
+#include "base/unicode.hpp"
+#include "base/utf8_lossy.hpp"
 
 namespace api {
 namespace {

@@ -1,10 +1,10 @@
 #include "api/request.hpp"
 
 #include "api/token.hpp"
+#include "base/api_error_message.hpp"
+#include "base/unicode.hpp"
+#include "base/utf8_lossy.hpp"
 #include "sys/log.hpp"
-#include "text/api_error_message.hpp"
-#include "text/unicode.hpp"
-#include "text/utf8_lossy.hpp"
 
 namespace api {
 

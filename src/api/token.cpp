@@ -4,9 +4,9 @@
 #include <mutex>
 #include <sstream>
 
+#include "base/unicode.hpp"
+#include "base/utf8_lossy.hpp"
 #include "datadir/guard.hpp"
-#include "text/unicode.hpp"
-#include "text/utf8_lossy.hpp"
 
 namespace api {
 namespace {

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <iterator>
 
+#include "base/utf8_lossy.hpp"
 #include "datadir/coordination.hpp"
 #include "datadir/dir_chain.hpp"
 #include "product.hpp"
-#include "text/utf8_lossy.hpp"
 
 namespace datadir {
 namespace {

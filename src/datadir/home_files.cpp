@@ -3,12 +3,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/unicode.hpp"
+#include "base/utf8_lossy.hpp"
 #include "datadir/guard.hpp"
 #include "datadir/legacy_migration.hpp"
 #include "platform/executable_path.hpp"
 #include "product.hpp"
-#include "text/unicode.hpp"
-#include "text/utf8_lossy.hpp"
 
 namespace datadir {
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <thread>
 
+#include "base/utf8_lossy.hpp"
 #include "platform/fs_checks.hpp"
-#include "text/utf8_lossy.hpp"
 
 namespace datadir {
 namespace {

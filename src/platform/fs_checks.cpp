@@ -15,7 +15,7 @@
 
 #include <cstring>
 
-#include "text/utf8_lossy.hpp"
+#include "base/utf8_lossy.hpp"
 #else
 #include <acl/libacl.h>
 #include <sys/vfs.h>

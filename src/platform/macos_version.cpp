@@ -5,8 +5,8 @@
 #ifdef __APPLE__
 #include <sys/sysctl.h>
 
-#include "text/unicode.hpp"
-#include "text/utf8_lossy.hpp"
+#include "base/unicode.hpp"
+#include "base/utf8_lossy.hpp"
 #endif
 
 namespace platform {

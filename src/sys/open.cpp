@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
+#include "base/link_check.hpp"
 #include "platform/tool_paths.hpp"
 #include "product.hpp"
 #include "sys/child.hpp"
 #include "sys/log.hpp"
-#include "text/link_check.hpp"
 
 namespace sys {
 namespace {

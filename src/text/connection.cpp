@@ -1,7 +1,7 @@
 #include "text/connection.hpp"
 
+#include "base/unicode.hpp"
 #include "product.hpp"
-#include "text/unicode.hpp"
 
 namespace text {
 namespace {

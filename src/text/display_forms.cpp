@@ -1,6 +1,6 @@
 #include "text/display_forms.hpp"
 
-#include "text/unicode.hpp"
+#include "base/unicode.hpp"
 
 namespace text {
 

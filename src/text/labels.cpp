@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "api/json.hpp"
-#include "text/unicode.hpp"
+#include "base/unicode.hpp"
 
 namespace text {
 namespace {

@@ -1,6 +1,6 @@
 #include "text/skill_names.hpp"
 
-#include "text/unicode.hpp"
+#include "base/unicode.hpp"
 
 namespace text {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "product.hpp"
-#include "text/unicode.hpp"
-#include "text/utf8_lossy.hpp"
+#include "base/unicode.hpp"
+#include "base/utf8_lossy.hpp"
 #include "text/version.hpp"
 #include "update/minisign.hpp"
 #include "update/trust_anchors.hpp"

@@ -9,10 +9,10 @@
 #include <string>
 #include <system_error>
 
+#include "base/utf8_lossy.hpp"
 #include "datadir/home_files.hpp"
 #include "platform/executable_path.hpp"
 #include "product.hpp"
-#include "text/utf8_lossy.hpp"
 
 namespace halvane::host {
 namespace {

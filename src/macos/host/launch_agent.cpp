@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "base/utf8_lossy.hpp"
 #include "platform/executable_path.hpp"
 #include "product.hpp"
 #include "sys/log.hpp"
-#include "text/utf8_lossy.hpp"
 
 namespace halvane::host {
 namespace {

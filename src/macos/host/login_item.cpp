@@ -4,13 +4,13 @@
 #include <iterator>
 #include <system_error>
 
+#include "base/utf8_lossy.hpp"
 #include "datadir/home_files.hpp"
 #include "macos/host/launch_agent.hpp"
 #include "macos/host/login_item_launchctl.hpp"
 #include "platform/executable_path.hpp"
 #include "product.hpp"
 #include "sys/log.hpp"
-#include "text/utf8_lossy.hpp"
 
 namespace halvane::host {
 namespace {

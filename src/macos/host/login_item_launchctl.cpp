@@ -11,10 +11,10 @@
 #include <system_error>
 #include <thread>
 
+#include "base/utf8_lossy.hpp"
 #include "platform/tool_paths.hpp"
 #include "sys/child.hpp"
 #include "sys/log.hpp"
-#include "text/utf8_lossy.hpp"
 
 namespace halvane::host {
 namespace {

@@ -1,6 +1,6 @@
 #include "macos/ipc/command_request.hpp"
 
-#include "text/unicode.hpp"
+#include "base/unicode.hpp"
 
 namespace ipc {
 

@@ -12,13 +12,13 @@
 #include <system_error>
 #include <thread>
 
+#include "base/utf8_lossy.hpp"
 #include "macos/ipc/command_request.hpp"
 #include "macos/ipc/run_paths.hpp"
 #include "macos/ipc/ui_command.hpp"
 #include "macos/ipc/unix_socket.hpp"
 #include "platform/os_error.hpp"
 #include "sys/log.hpp"
-#include "text/utf8_lossy.hpp"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -1,7 +1,7 @@
 #include "macos/ipc/instance_role.hpp"
 
-#include "text/char_filters.hpp"
-#include "text/unicode.hpp"
+#include "base/char_filters.hpp"
+#include "base/unicode.hpp"
 
 namespace ipc {
 

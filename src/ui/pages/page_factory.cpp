@@ -1,6 +1,6 @@
 #include "ui/pages/page_factory.hpp"
 
-#include "ui/pages/home.hpp"
+#include "ui/pages/home/home.hpp"
 
 namespace halvane::ui::pages {
 namespace {

@@ -2,20 +2,20 @@
 
 #include <QLabel>
 
-#include "ui/style/btn.hpp"
-#include "ui/style/controls.hpp"
 #include "ui/style/font.hpp"
+#include "ui/widgets/btn.hpp"
 #include "ui/widgets/button.hpp"
 #include "ui/widgets/flex.hpp"
 #include "ui/widgets/label.hpp"
 #include "ui/widgets/qstring.hpp"
+#include "ui/widgets/small_controls.hpp"
 
 namespace halvane::ui::shell {
 namespace {
 
-using style::BtnEl;
-using style::BtnKind;
 using text::Tone;
+using widgets::BtnEl;
+using widgets::BtnKind;
 
 using widgets::qs;
 
@@ -47,13 +47,13 @@ Tone announcement_tone(std::string_view level) { return level == "warn" ? Tone::
 std::vector<QWidget*> render_banners(const BannerModel& m, state::Store& store) {
   std::vector<QWidget*> banners;
   if (m.announcement) {
-    banners.push_back(style::callout(
+    banners.push_back(widgets::callout(
         m.announcement_tone, qs(*m.announcement),
         small_button(QStringLiteral("ann-ok"), QStringLiteral("知道了"), BtnKind::Secondary,
                      [&store, text = *m.announcement] { store.dismiss_announcement(text); })));
   }
   if (m.just_updated) {
-    banners.push_back(style::callout(
+    banners.push_back(widgets::callout(
         Tone::Ok, just_updated_body(m.just_updated->first, m.just_updated->second),
         small_button(QStringLiteral("just-updated-ok"), QStringLiteral("知道了"),
                      BtnKind::Secondary, [&store] { store.dismiss_just_updated(); })));
@@ -67,10 +67,10 @@ std::vector<QWidget*> render_banners(const BannerModel& m, state::Store& store) 
                                 BtnKind::Secondary, [&store] { store.hide_update_bar(); }));
     row->addStretch(1);
     banners.push_back(
-        style::callout(Tone::Info,
-                       QStringLiteral("发现新版本 %1。下载时不影响当前连接，安装时才会短暂断开。")
-                           .arg(qs(*m.offer_version)),
-                       actions));
+        widgets::callout(Tone::Info,
+                         QStringLiteral("发现新版本 %1。下载时不影响当前连接，安装时才会短暂断开。")
+                             .arg(qs(*m.offer_version)),
+                         actions));
   }
   return banners;
 }

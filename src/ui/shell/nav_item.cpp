@@ -8,11 +8,11 @@
 
 #include "ui/style/font.hpp"
 #include "ui/style/pal.hpp"
-#include "ui/style/rows.hpp"
 #include "ui/style/theme.hpp"
 #include "ui/widgets/box.hpp"
 #include "ui/widgets/flex.hpp"
 #include "ui/widgets/label.hpp"
+#include "ui/widgets/rows.hpp"
 
 namespace halvane::ui::shell {
 namespace {
@@ -60,7 +60,7 @@ NavItem::NavItem(const QString& label, style::Icon icon, std::optional<std::uint
   setFont(style::font_px(14, current ? 500 : 0));
   const Role ink = current ? Role::text : Role::text_muted;
   auto* row = widgets::hbox(this, 10, {kInset + 10, 0, kInset + 10, 0});
-  auto* glyph = style::icon(icon, current ? Role::accent : Role::text_muted, 18);
+  auto* glyph = widgets::icon(icon, current ? Role::accent : Role::text_muted, 18);
   if (collapsed) {
     row->setContentsMargins(kInset, 0, kInset, 0);
     row->addStretch(1);

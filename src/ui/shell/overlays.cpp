@@ -3,26 +3,26 @@
 #include <QLabel>
 
 #include "ui/shell/download_progress.hpp"
-#include "ui/style/btn.hpp"
 #include "ui/style/font.hpp"
-#include "ui/style/layout.hpp"
-#include "ui/style/modal.hpp"
-#include "ui/style/rows.hpp"
-#include "ui/style/text.hpp"
 #include "ui/widgets/box.hpp"
+#include "ui/widgets/btn.hpp"
 #include "ui/widgets/button.hpp"
 #include "ui/widgets/flex.hpp"
 #include "ui/widgets/label.hpp"
+#include "ui/widgets/layout.hpp"
+#include "ui/widgets/modal.hpp"
+#include "ui/widgets/rows.hpp"
+#include "ui/widgets/text.hpp"
 
 namespace halvane::ui::shell {
 namespace {
 
 using state::Store;
-using style::BtnEl;
-using style::BtnKind;
 using style::Icon;
 using style::Role;
 using widgets::BoxLook;
+using widgets::BtnEl;
+using widgets::BtnKind;
 using widgets::Fill;
 namespace download = state::download;
 
@@ -51,7 +51,7 @@ QWidget* button(const QString& id, const QString& label, BtnKind kind, std::func
 }
 
 QLabel* hint_with_gap(const QString& text) {
-  QLabel* hint = style::hint(text);
+  QLabel* hint = widgets::hint(text);
   hint->setWordWrap(true);
   hint->setContentsMargins(0, 10, 0, 0);
   return hint;
@@ -59,7 +59,7 @@ QLabel* hint_with_gap(const QString& text) {
 
 void add_progress(QVBoxLayout* body, const download::Downloading& d) {
   const DownloadProgress progress = download_progress(d);
-  body->addWidget(style::progress_bar(
+  body->addWidget(widgets::progress_bar(
       QStringLiteral("upd-progress"),
       progress.percent ? std::optional(float(*progress.percent)) : std::nullopt));
   auto* row = new QWidget;
@@ -101,48 +101,48 @@ QWidget* update_dialog(const OfferText& offer, const state::DownloadState& dl, S
     title = QStringLiteral("更新失败");
     subtitle = QStringLiteral("目标版本 %1").arg(offer.version);
   }
-  style::ModalParts parts =
-      style::modal(QStringLiteral("update-modal"), failed ? Icon::alert : Icon::download,
-                   failed != nullptr, title, subtitle);
+  widgets::ModalParts parts =
+      widgets::modal(QStringLiteral("update-modal"), failed ? Icon::alert : Icon::download,
+                     failed != nullptr, title, subtitle);
   QVBoxLayout* body = parts.dialog_layout;
   if (downloading) {
     add_progress(body, *downloading);
     body->addWidget(
         hint_with_gap(QStringLiteral("可以关闭窗口，下载会在托盘里继续；请不要退出 Halvane。")));
   } else if (installing) {
-    body->addWidget(style::progress_bar(QStringLiteral("upd-installing"), std::nullopt));
+    body->addWidget(widgets::progress_bar(QStringLiteral("upd-installing"), std::nullopt));
     body->addWidget(hint_with_gap(QStringLiteral(
         "正在替换应用。Halvane 会自动关闭，几秒后自动重新打开；屏幕录制和辅助功能授权会保留。")));
   } else if (failed) {
     body->addWidget(notes_box(failed->text, true));
-    QLabel* hint = style::hint(QStringLiteral("当前版本没有改动，可以继续正常使用。"));
+    QLabel* hint = widgets::hint(QStringLiteral("当前版本没有改动，可以继续正常使用。"));
     hint->setWordWrap(true);
     body->addWidget(hint);
     body->addWidget(
-        style::modal_footer({button(QStringLiteral("upd-close"), QStringLiteral("关闭"),
-                                    BtnKind::Secondary, [&store] { store.postpone_update(); }),
-                             button(QStringLiteral("upd-retry"), QStringLiteral("重试"),
-                                    BtnKind::Primary, or_nothing(actions.recheck))}));
+        widgets::modal_footer({button(QStringLiteral("upd-close"), QStringLiteral("关闭"),
+                                      BtnKind::Secondary, [&store] { store.postpone_update(); }),
+                               button(QStringLiteral("upd-retry"), QStringLiteral("重试"),
+                                      BtnKind::Primary, or_nothing(actions.recheck))}));
   } else {
     if (offer.notes) body->addWidget(notes_box(*offer.notes, false));
-    QLabel* hint = style::hint(QStringLiteral(
+    QLabel* hint = widgets::hint(QStringLiteral(
         "下载在后台进行，不影响当前连接。下载完成后会自动安装，期间连接会短暂中断，Halvane "
         "会自动重新打开；账号、项目和设置都会保留。"));
     hint->setWordWrap(true);
     body->addWidget(hint);
     body->addWidget(
-        style::modal_footer({button(QStringLiteral("upd-later"), QStringLiteral("稍后"),
-                                    BtnKind::Secondary, [&store] { store.postpone_update(); }),
-                             button(QStringLiteral("upd-go"), QStringLiteral("立即更新"),
-                                    BtnKind::Primary, or_nothing(actions.download))}));
+        widgets::modal_footer({button(QStringLiteral("upd-later"), QStringLiteral("稍后"),
+                                      BtnKind::Secondary, [&store] { store.postpone_update(); }),
+                               button(QStringLiteral("upd-go"), QStringLiteral("立即更新"),
+                                      BtnKind::Primary, or_nothing(actions.download))}));
   }
   parts.overlay->set_content(parts.dialog);
   return parts.overlay;
 }
 
 QWidget* confirm_dialog(const state::ConfirmPrompt& prompt, Store& store) {
-  style::ModalParts parts = style::modal(QStringLiteral("confirm-modal"), Icon::alert,
-                                         prompt.danger, prompt.title, std::nullopt);
+  widgets::ModalParts parts = widgets::modal(QStringLiteral("confirm-modal"), Icon::alert,
+                                             prompt.danger, prompt.title, std::nullopt);
   QLabel* body = widgets::plain_label(prompt.body);
   body->setObjectName(QStringLiteral("confirm-body"));
   body->setWordWrap(true);
@@ -150,11 +150,11 @@ QWidget* confirm_dialog(const state::ConfirmPrompt& prompt, Store& store) {
   widgets::set_ink(body, Role::text);
   parts.dialog_layout->addWidget(body);
   parts.dialog_layout->addWidget(
-      style::modal_footer({button(QStringLiteral("confirm-no"), QStringLiteral("取消"),
-                                  BtnKind::Secondary, [&store] { store.answer_confirm_no(); }),
-                           button(QStringLiteral("confirm-yes"), prompt.label,
-                                  prompt.danger ? BtnKind::Danger : BtnKind::Primary,
-                                  [&store] { store.answer_confirm_yes(); })}));
+      widgets::modal_footer({button(QStringLiteral("confirm-no"), QStringLiteral("取消"),
+                                    BtnKind::Secondary, [&store] { store.answer_confirm_no(); }),
+                             button(QStringLiteral("confirm-yes"), prompt.label,
+                                    prompt.danger ? BtnKind::Danger : BtnKind::Primary,
+                                    [&store] { store.answer_confirm_yes(); })}));
   parts.overlay->set_content(parts.dialog);
   return parts.overlay;
 }
@@ -178,7 +178,7 @@ QWidget* toast_stack(const std::deque<state::Toast>& toasts) {
         toast.kind == state::ToastKind::Success ? std::pair{Icon::check, Role::ok}
         : toast.kind == state::ToastKind::Error ? std::pair{Icon::alert, Role::err}
                                                 : std::pair{Icon::info, Role::info};
-    row->addWidget(style::icon(icon, role, 16));
+    row->addWidget(widgets::icon(icon, role, 16));
     QLabel* text = widgets::plain_label(toast.text);
     text->setWordWrap(true);
     text->setFont(style::font_px(13));

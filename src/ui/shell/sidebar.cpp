@@ -5,15 +5,15 @@
 
 #include "product.hpp"
 #include "text/connection.hpp"
-#include "ui/shell/click_box.hpp"
 #include "ui/shell/nav_item.hpp"
 #include "ui/style/font.hpp"
 #include "ui/style/ink.hpp"
-#include "ui/style/rows.hpp"
 #include "ui/widgets/box.hpp"
+#include "ui/widgets/click_box.hpp"
 #include "ui/widgets/flex.hpp"
 #include "ui/widgets/label.hpp"
 #include "ui/widgets/qstring.hpp"
+#include "ui/widgets/rows.hpp"
 
 namespace halvane::ui::shell {
 namespace {
@@ -42,7 +42,7 @@ QWidget* header(const SidebarModel& m, state::Store& store) {
   tile_look.radius = 9;
   auto* tile = new Box(tile_look);
   tile->setFixedSize(30, 30);
-  widgets::hbox(tile)->addWidget(style::icon(Icon::logo, style::kWhite, 20), 0, Qt::AlignCenter);
+  widgets::hbox(tile)->addWidget(widgets::icon(Icon::logo, style::kWhite, 20), 0, Qt::AlignCenter);
   if (m.collapsed) {
     row->addWidget(tile, 0, Qt::AlignCenter);
     return box;
@@ -56,7 +56,7 @@ QWidget* header(const SidebarModel& m, state::Store& store) {
   column->addWidget(title);
   const QString version =
       QString::fromUtf8(product::kVersion.data(), qsizetype(product::kVersion.size()));
-  auto* version_line = new ClickBox;
+  auto* version_line = new widgets::ClickBox;
   version_line->setObjectName(QStringLiteral("app-version"));
   QLabel* version_text =
       widgets::plain_label(m.offer_version ? QStringLiteral("v%1 · 有新版本").arg(version)
@@ -68,7 +68,7 @@ QWidget* header(const SidebarModel& m, state::Store& store) {
       version_line, m.offer_version
                         ? QStringLiteral("版本 %1，可更新到 %2").arg(version, qs(*m.offer_version))
                         : QStringLiteral("版本 %1，查看关于与更新").arg(version));
-  QObject::connect(version_line, &ClickBox::clicked,
+  QObject::connect(version_line, &widgets::ClickBox::clicked,
                    [&store] { store.open_settings(state::SettingsTab::About); });
   column->addWidget(version_line, 0, Qt::AlignLeft);
   row->addWidget(titles, 1);
@@ -138,7 +138,7 @@ QWidget* account_chip(const SidebarModel& m, state::Store& store) {
   BoxLook look;
   look.radius = 10;
   look.hover_fill = Fill{Role::hover};
-  auto* chip = new ClickBox(look);
+  auto* chip = new widgets::ClickBox(look);
   chip->setObjectName(QStringLiteral("me"));
   auto* row = widgets::hbox(chip, 10, m.collapsed ? QMargins(0, 6, 0, 6) : QMargins(6, 7, 6, 7));
   BoxLook avatar_look;
@@ -164,7 +164,7 @@ QWidget* account_chip(const SidebarModel& m, state::Store& store) {
     widgets::grows(address);
     row->addWidget(address, 1);
   }
-  QObject::connect(chip, &ClickBox::clicked,
+  QObject::connect(chip, &widgets::ClickBox::clicked,
                    [&store] { store.open_settings(state::SettingsTab::Account); });
   return chip;
 }

@@ -3,9 +3,9 @@
 #include <QLabel>
 
 #include "ui/style/font.hpp"
-#include "ui/style/rows.hpp"
 #include "ui/widgets/flex.hpp"
 #include "ui/widgets/label.hpp"
+#include "ui/widgets/rows.hpp"
 
 namespace halvane::ui::shell {
 
@@ -21,7 +21,7 @@ QWidget* startup_screen(bool status_failed) {
   screen->setObjectName(QStringLiteral("startup"));
   auto* column = widgets::vbox(screen, 10);
   column->addStretch(1);
-  column->addWidget(style::icon(style::Icon::logo, style::Role::accent, 36), 0, Qt::AlignHCenter);
+  column->addWidget(widgets::icon(style::Icon::logo, style::Role::accent, 36), 0, Qt::AlignHCenter);
   QLabel* title = widgets::plain_label(QStringLiteral("Halvane"));
   title->setFont(style::font_px(20, 600));
   widgets::set_ink(title, style::Role::text);

@@ -2,14 +2,14 @@
 
 #include <QLabel>
 
-#include "ui/shell/click_box.hpp"
-#include "ui/style/controls.hpp"
 #include "ui/style/font.hpp"
-#include "ui/style/rows.hpp"
 #include "ui/widgets/box.hpp"
+#include "ui/widgets/click_box.hpp"
 #include "ui/widgets/controls.hpp"
 #include "ui/widgets/flex.hpp"
 #include "ui/widgets/label.hpp"
+#include "ui/widgets/rows.hpp"
+#include "ui/widgets/small_controls.hpp"
 
 namespace halvane::ui::shell {
 namespace {
@@ -31,7 +31,7 @@ QWidget* crumb_row(const Breadcrumb& crumb) {
     group->setWordWrap(false);
     widgets::set_ink(group, Role::text_muted);
     layout->addWidget(group);
-    layout->addWidget(style::icon(Icon::chevron, Role::text_faint, 14));
+    layout->addWidget(widgets::icon(Icon::chevron, Role::text_faint, 14));
   }
   QLabel* title = widgets::plain_label(crumb.title);
   title->setObjectName(QStringLiteral("breadcrumb-title"));
@@ -48,13 +48,13 @@ QWidget* search_box() {
   look.hover_fill = Fill{Role::hover};
   look.border = Role::border_strong;
   look.radius = 9;
-  auto* box = new ClickBox(look);
+  auto* box = new widgets::ClickBox(look);
   box->setObjectName(QStringLiteral("search-trigger"));
   box->setAccessibleName(QStringLiteral("搜索页面、项目或操作"));
   box->setFixedSize(280, 32);
   box->setFont(style::font_px(13));
   auto* row = widgets::hbox(box, 8, {10, 0, 10, 0});
-  row->addWidget(style::icon(Icon::search, Role::text_faint, 15));
+  row->addWidget(widgets::icon(Icon::search, Role::text_faint, 15));
   QLabel* hint = widgets::plain_label(QStringLiteral("搜索页面、项目或操作…"));
   hint->setWordWrap(false);
   widgets::set_ink(hint, Role::text_faint);
@@ -76,14 +76,14 @@ QWidget* theme_button(const ThemeToggle& toggle, state::Store& store) {
   BoxLook look;
   look.radius = 8;
   look.hover_fill = Fill{Role::hover};
-  auto* button = new ClickBox(look);
+  auto* button = new widgets::ClickBox(look);
   button->setObjectName(QStringLiteral("theme-toggle"));
   button->setAccessibleName(QStringLiteral("主题:%1").arg(toggle.label));
   widgets::set_plain_tooltip(button, QStringLiteral("主题:%1(点击切换)").arg(toggle.label));
   button->setFixedSize(32, 32);
-  widgets::hbox(button)->addWidget(style::icon(toggle.icon, Role::text_muted, 18), 0,
+  widgets::hbox(button)->addWidget(widgets::icon(toggle.icon, Role::text_muted, 18), 0,
                                    Qt::AlignCenter);
-  QObject::connect(button, &ClickBox::clicked,
+  QObject::connect(button, &widgets::ClickBox::clicked,
                    [&store, index = toggle.next_index] { store.set_theme(index); });
   return button;
 }
@@ -147,19 +147,20 @@ QWidget* render_top_bar(const TopBarModel& m, state::Store& store,
   auto* row = widgets::hbox(bar, 10, {14, 0, 14, 0});
   static const QString collapse_tip = QStringLiteral("收起侧边栏 (%1)").arg(shortcut_label('B'));
   static const QString expand_tip = QStringLiteral("展开侧边栏 (%1)").arg(shortcut_label('B'));
-  auto* collapse = style::icon_btn(QStringLiteral("collapse"), Icon::sidebar,
-                                   m.collapsed ? expand_tip : collapse_tip);
+  auto* collapse = widgets::icon_btn(QStringLiteral("collapse"), Icon::sidebar,
+                                     m.collapsed ? expand_tip : collapse_tip);
   QObject::connect(collapse, &widgets::Mark::activated, [&store] { store.toggle_sidebar(); });
   row->addWidget(collapse);
   row->addWidget(crumb_row(m.crumb));
   row->addStretch(1);
   if (m.wide) {
     auto* search = search_box();
-    QObject::connect(static_cast<ClickBox*>(search), &ClickBox::clicked, open_palette);
+    QObject::connect(static_cast<widgets::ClickBox*>(search), &widgets::ClickBox::clicked,
+                     open_palette);
     row->addWidget(search);
   } else {
     static const QString search_tip = QStringLiteral("搜索 (%1)").arg(shortcut_label('K'));
-    auto* search = style::icon_btn(QStringLiteral("search-trigger"), Icon::search, search_tip);
+    auto* search = widgets::icon_btn(QStringLiteral("search-trigger"), Icon::search, search_tip);
     QObject::connect(search, &widgets::Mark::activated, open_palette);
     row->addWidget(search);
   }

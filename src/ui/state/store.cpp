@@ -3,8 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "base/unicode.hpp"
 #include "product.hpp"
-#include "text/unicode.hpp"
 #include "text/version.hpp"
 #include "ui/runtime.hpp"
 #include "ui/state/activity_poller.hpp"

@@ -18,14 +18,14 @@ constexpr int kShadowRow = 1;
 
 }  // namespace
 
-Button::Button(style::BtnEl el, QWidget* parent) : QAbstractButton(parent), el_(std::move(el)) {
+Button::Button(widgets::BtnEl el, QWidget* parent) : QAbstractButton(parent), el_(std::move(el)) {
   install_accessibility();
   setAttribute(Qt::WA_Hover);
   connect(this, &QAbstractButton::clicked, this, &Button::run_handler);
   sync();
 }
 
-void Button::set_el(style::BtnEl el) {
+void Button::set_el(widgets::BtnEl el) {
   el_ = std::move(el);
   sync();
 }
@@ -43,11 +43,11 @@ void Button::sync() {
   setSizePolicy(el_.is_full_width() ? QSizePolicy::Expanding : QSizePolicy::Fixed,
                 QSizePolicy::Fixed);
 
-  const style::BtnMetrics m = style::btn_metrics(el_.is_small(), el_.is_full_width());
+  const widgets::BtnMetrics m = widgets::btn_metrics(el_.is_small(), el_.is_full_width());
   if (el_.is_loading()) {
     const QString spin_id = el_.id() + QStringLiteral("-spin");
-    const style::Ink ink = el_.kind() == style::BtnKind::Secondary ? style::Ink(style::Role::text)
-                                                                   : style::Ink(style::kWhite);
+    const style::Ink ink = el_.kind() == widgets::BtnKind::Secondary ? style::Ink(style::Role::text)
+                                                                     : style::Ink(style::kWhite);
     if (!spinner_ || spinner_->objectName() != spin_id || spinner_->width() != m.spinner_px()) {
       delete spinner_;
       spinner_ = new Spinner(spin_id, ink, m.spinner_px(), this);
@@ -67,22 +67,22 @@ void Button::sync() {
 void Button::run_handler() {
   if (!el_.is_live() || !el_.handler()) return;
   // The handler may replace this button; keep it alive for the call.
-  const std::shared_ptr<style::BtnEl::Handler> handler = el_.handler();
+  const std::shared_ptr<widgets::BtnEl::Handler> handler = el_.handler();
   (*handler)();
 }
 
 QFont Button::label_font() const {
-  return style::font_px(style::btn_metrics(el_.is_small(), el_.is_full_width()).text_px, 500);
+  return style::font_px(widgets::btn_metrics(el_.is_small(), el_.is_full_width()).text_px, 500);
 }
 
 int Button::glyph_px() const {
-  const style::BtnMetrics m = style::btn_metrics(el_.is_small(), el_.is_full_width());
+  const widgets::BtnMetrics m = widgets::btn_metrics(el_.is_small(), el_.is_full_width());
   if (el_.is_loading()) return m.spinner_px();
   return el_.icon() == style::Icon::none ? 0 : m.icon_px();
 }
 
 QSize Button::sizeHint() const {
-  const style::BtnMetrics m = style::btn_metrics(el_.is_small(), el_.is_full_width());
+  const widgets::BtnMetrics m = widgets::btn_metrics(el_.is_small(), el_.is_full_width());
   const QFontMetrics fm(font());
   const int glyph = glyph_px();
   int width = fm.horizontalAdvance(el_.label()) + 2 * (m.pad_h + kBorder);
@@ -110,8 +110,8 @@ void Button::resizeEvent(QResizeEvent*) {
 
 void Button::paintEvent(QPaintEvent*) {
   const style::Pal& p = style::pal();
-  const style::BtnColours c = style::btn_colours(el_.kind(), p);
-  const style::BtnMetrics m = style::btn_metrics(el_.is_small(), el_.is_full_width());
+  const widgets::BtnColours c = widgets::btn_colours(el_.kind(), p);
+  const widgets::BtnMetrics m = widgets::btn_metrics(el_.is_small(), el_.is_full_width());
   const bool live = el_.is_live();
   const bool hovered = live && underMouse();
 

@@ -2,7 +2,7 @@
 
 #include <QAbstractButton>
 
-#include "ui/style/btn.hpp"
+#include "ui/widgets/btn.hpp"
 
 namespace widgets {
 
@@ -13,11 +13,11 @@ class Spinner;
 class Button : public QAbstractButton {
   Q_OBJECT
  public:
-  explicit Button(style::BtnEl el, QWidget* parent = nullptr);
+  explicit Button(widgets::BtnEl el, QWidget* parent = nullptr);
 
   // Brings the button in line with a new description (a view's next render) in place.
-  void set_el(style::BtnEl el);
-  const style::BtnEl& el() const { return el_; }
+  void set_el(widgets::BtnEl el);
+  const widgets::BtnEl& el() const { return el_; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -37,7 +37,7 @@ class Button : public QAbstractButton {
   int glyph_px() const;
   QRect content_rect() const;
 
-  style::BtnEl el_;
+  widgets::BtnEl el_;
   Spinner* spinner_ = nullptr;
 };
 

@@ -2,8 +2,8 @@
 
 #include <QLabel>
 
-#include "ui/style/btn.hpp"
 #include "ui/style/font.hpp"
+#include "ui/widgets/btn.hpp"
 #include "ui/widgets/button.hpp"
 #include "ui/widgets/controls.hpp"
 #include "ui/widgets/flex.hpp"
@@ -20,9 +20,9 @@ BoxLook pager_look() {
   return look;
 }
 
-style::BtnEl latest_el(const QString& prefix, bool at_first) {
-  return style::BtnEl(prefix + QStringLiteral("-latest"), QStringLiteral("最新"))
-      .kind(style::BtnKind::Secondary)
+widgets::BtnEl latest_el(const QString& prefix, bool at_first) {
+  return widgets::BtnEl(prefix + QStringLiteral("-latest"), QStringLiteral("最新"))
+      .kind(widgets::BtnKind::Secondary)
       .small()
       .disabled(at_first);
 }
@@ -86,6 +86,13 @@ void Pager::go(std::uint64_t page) const {
   // The callback may re-render the view and replace this pager; keep it alive for the call.
   const std::shared_ptr<PageFn> on_page = on_page_;
   (*on_page)(page);
+}
+
+Pager* pager(const QString& prefix, const QString& summary, std::uint64_t page, std::uint64_t count,
+             bool more, bool latest, Pager::PageFn on_page) {
+  auto* p = new Pager(prefix, latest, std::move(on_page));
+  p->set_state(summary, page, count, more);
+  return p;
 }
 
 }  // namespace widgets

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,5 +43,9 @@ class Pager : public Box {
   std::uint64_t count_ = 0;
   bool more_ = false;
 };
+
+// Pages count from 0; `more` says that pages beyond `count` exist, `latest` adds "最新".
+Pager* pager(const QString& prefix, const QString& summary, std::uint64_t page, std::uint64_t count,
+             bool more, bool latest, Pager::PageFn on_page);
 
 }  // namespace widgets

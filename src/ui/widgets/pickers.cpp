@@ -1,6 +1,6 @@
 #include "ui/widgets/pickers.hpp"
 
-#include "text/utf8_lossy.hpp"
+#include "base/utf8_lossy.hpp"
 #include "ui/widgets/qstring.hpp"
 
 namespace widgets {

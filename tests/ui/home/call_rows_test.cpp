@@ -1,18 +1,18 @@
 #include <QLabel>
 
 #include "home_fixture.hpp"
-#include "ui/calls/call_cells.hpp"
-#include "ui/calls/call_look.hpp"
-#include "ui/calls/compact_row.hpp"
+#include "ui/parts/call_cells.hpp"
+#include "ui/parts/call_look.hpp"
+#include "ui/parts/compact_row.hpp"
 #include "ui/widgets/elided_label.hpp"
 #include "ui/widgets/icon_view.hpp"
 #include "ui/widgets/spinner.hpp"
 
 namespace {
 
-using halvane::ui::calls::call_glyph;
-using halvane::ui::calls::Glyph;
-using halvane::ui::calls::matched_job;
+using halvane::ui::parts::call_glyph;
+using halvane::ui::parts::Glyph;
+using halvane::ui::parts::matched_job;
 using home_test::HomeFixture;
 using style::Icon;
 using text::Tone;
@@ -84,13 +84,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CallLook, KindIconsAndCategoryColours) {
-  using halvane::ui::calls::kind_icon;
+  using halvane::ui::parts::kind_icon;
   EXPECT_EQ(kind_icon("process"), Icon::terminal);
   EXPECT_EQ(kind_icon("review"), Icon::search);
   EXPECT_EQ(kind_icon("computer"), Icon::monitor);
   EXPECT_EQ(kind_icon("session"), Icon::info);
   EXPECT_EQ(kind_icon("Shell"), Icon::info) << "kinds compare exactly";
-  const auto other = halvane::ui::calls::category_colours(text::CallCategory::Other);
+  const auto other = halvane::ui::parts::category_colours(text::CallCategory::Other);
   EXPECT_EQ(other.stripe, style::Ink(style::Role::info, 0.55f));
   EXPECT_EQ(other.pill_text, style::Role::info_text);
 }
@@ -99,7 +99,7 @@ class CompactRow : public HomeFixture {
  protected:
   QWidget* row(const api::CallEvent& c, std::optional<QString> chip = std::nullopt,
                std::int64_t now_ms = 1'700'000'000'000 + 65'000) {
-    return show(halvane::ui::calls::render_compact_call_row(c, now_ms, chip, nullptr, true));
+    return show(halvane::ui::parts::render_compact_call_row(c, now_ms, chip, nullptr, true));
   }
   static QString title(QWidget* row) {
     return row->findChild<widgets::ElidedLabel*>("call-title")->full_text();

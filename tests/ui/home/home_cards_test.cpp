@@ -1,4 +1,4 @@
-#include "ui/pages/home_cards.hpp"
+#include "ui/pages/home/home_cards.hpp"
 
 #include <QLabel>
 

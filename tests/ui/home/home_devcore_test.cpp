@@ -23,8 +23,8 @@
 #include "support/private_network.hpp"
 #include "support/ui_runtime.hpp"
 #include "text/labels.hpp"
-#include "ui/calls/call_look.hpp"
-#include "ui/pages/home.hpp"
+#include "ui/pages/home/home.hpp"
+#include "ui/parts/call_look.hpp"
 #include "ui/runtime.hpp"
 #include "ui/state/store.hpp"
 #include "ui/state/store_links.hpp"
@@ -121,7 +121,7 @@ class HomeAgainstDevCore : public ::testing::Test {
     if (!page || !jobs || !projects) return {};
     std::size_t visible = 0, live = 0;
     for (const auto& call : page->events) visible += !text::is_automatic_call(call);
-    for (const auto& job : jobs->jobs) live += halvane::ui::calls::job_is_live(job.status);
+    for (const auto& job : jobs->jobs) live += halvane::ui::parts::job_is_live(job.status);
     return {QString::number(visible), QString::number(live),
             QString::number(projects->projects.size())};
   }

@@ -1,13 +1,13 @@
-#include "ui/pages/home.hpp"
+#include "ui/pages/home/home.hpp"
 
 #include <QClipboard>
 #include <QGuiApplication>
 
 #include "home_fixture.hpp"
+#include "ui/parts/self_test_panel.hpp"
+#include "ui/parts/url_box.hpp"
 #include "ui/widgets/button.hpp"
 #include "ui/widgets/controls.hpp"
-#include "ui/widgets/self_test_panel.hpp"
-#include "ui/widgets/url_box.hpp"
 
 namespace {
 

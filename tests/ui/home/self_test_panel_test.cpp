@@ -1,4 +1,4 @@
-#include "ui/widgets/self_test_panel.hpp"
+#include "ui/parts/self_test_panel.hpp"
 
 #include <QVBoxLayout>
 
@@ -8,8 +8,8 @@
 
 namespace {
 
+using halvane::ui::parts::SelfTestPanel;
 using home_test::HomeFixture;
-using widgets::SelfTestPanel;
 
 // Places the panel's button and result box as an embedding view does, again on every change.
 class Host : public QWidget {

@@ -1,4 +1,4 @@
-#include "ui/widgets/url_box.hpp"
+#include "ui/parts/url_box.hpp"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -9,9 +9,9 @@
 
 namespace {
 
+using halvane::ui::parts::UrlBox;
 using home_test::HomeFixture;
 using home_test::ToastKind;
-using widgets::UrlBox;
 
 const std::string kAddress = "https://mcp.halvane.dev/d/dev_1/hlv_cap_0123abcd/mcp";
 const QString kMasked = "https://mcp.halvane.dev/d/dev_1/hlv_cap_••••••••••••/mcp";

@@ -7,7 +7,7 @@
 #include "screenshot_runtime.hpp"
 #include "support/fixture_home.hpp"
 #include "support/scripted_core.hpp"
-#include "ui/pages/home.hpp"
+#include "ui/pages/home/home.hpp"
 #include "ui/state/store.hpp"
 #include "ui/state/store_links.hpp"
 #include "view_registry.hpp"

@@ -90,7 +90,7 @@ TEST_F(ShellTest, ConfirmationDialogAnswersByButtonAndEscape) {
   auto* yes = find<widgets::Button>("confirm-yes");
   ASSERT_NE(yes, nullptr);
   EXPECT_EQ(yes->el().label(), QStringLiteral("删除"));
-  EXPECT_EQ(yes->el().kind(), style::BtnKind::Danger);
+  EXPECT_EQ(yes->el().kind(), widgets::BtnKind::Danger);
   click("confirm-yes");
   EXPECT_EQ(first, true);
   EXPECT_EQ(find("confirm-modal"), nullptr);

@@ -14,9 +14,9 @@
 
 namespace {
 
-using style::BtnEl;
-using style::BtnKind;
 using style::Pal;
+using widgets::BtnEl;
+using widgets::BtnKind;
 
 std::uint32_t rgb(const style::Hsla& c) { return style::to_qcolor(c).rgb() & 0xffffff; }
 
@@ -40,7 +40,7 @@ TEST(Button, WorkedColoursOfEachKind) {
   };
   for (const WorkedColours& row : rows) {
     SCOPED_TRACE(row.name);
-    const auto c = style::btn_colours(row.kind, row.dark ? Pal::dark() : Pal::light());
+    const auto c = widgets::btn_colours(row.kind, row.dark ? Pal::dark() : Pal::light());
     EXPECT_EQ(rgb(c.top), row.top);
     EXPECT_EQ(rgb(c.bottom), row.bottom);
     EXPECT_EQ(rgb(c.border), row.border);
@@ -49,7 +49,7 @@ TEST(Button, WorkedColoursOfEachKind) {
     EXPECT_EQ(rgb(c.text), row.text);
     EXPECT_EQ(c.shadow, row.kind != BtnKind::Secondary);
   }
-  EXPECT_FLOAT_EQ(style::btn_colours(BtnKind::Secondary, Pal::dark()).border.a, 0.13f);
+  EXPECT_FLOAT_EQ(widgets::btn_colours(BtnKind::Secondary, Pal::dark()).border.a, 0.13f);
 }
 
 TEST(Button, PaintsItsGradientTopToBottomInBothThemes) {
@@ -60,7 +60,7 @@ TEST(Button, PaintsItsGradientTopToBottomInBothThemes) {
       button->setParent(&themed.window);
       button->adjustSize();
       const QImage image = button->grab().toImage();
-      const auto c = style::btn_colours(kind, style::pal());
+      const auto c = widgets::btn_colours(kind, style::pal());
       const int x = image.width() / 2;
       // Just inside the border at the top and at the bottom of the body.
       const QColor top = image.pixelColor(x, 2), bottom = image.pixelColor(x, image.height() - 4);
@@ -89,7 +89,7 @@ TEST(Button, SizesFollowTheSmallAndFullWidthFlags) {
   auto* layout = new QHBoxLayout(&themed.window);
   for (const Size& s : sizes) {
     SCOPED_TRACE(s.name);
-    const style::BtnMetrics m = style::btn_metrics(s.small, s.full);
+    const widgets::BtnMetrics m = widgets::btn_metrics(s.small, s.full);
     EXPECT_EQ(m.text_px, s.text_px);
     EXPECT_EQ(m.pad_v, s.pad_v);
     EXPECT_EQ(m.pad_h, s.pad_h);

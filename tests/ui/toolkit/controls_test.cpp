@@ -1,4 +1,4 @@
-#include "ui/style/controls.hpp"
+#include "ui/widgets/controls.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +10,15 @@
 #include <QVBoxLayout>
 
 #include "themed.hpp"
-#include "ui/style/layout.hpp"
-#include "ui/style/modal.hpp"
-#include "ui/style/text.hpp"
 #include "ui/widgets/box.hpp"
 #include "ui/widgets/button.hpp"
-#include "ui/widgets/controls.hpp"
 #include "ui/widgets/icon_view.hpp"
+#include "ui/widgets/layout.hpp"
 #include "ui/widgets/link.hpp"
+#include "ui/widgets/modal.hpp"
 #include "ui/widgets/overlay.hpp"
+#include "ui/widgets/small_controls.hpp"
+#include "ui/widgets/text.hpp"
 
 namespace {
 
@@ -27,12 +27,12 @@ enum class Filter { All, Command, File };
 TEST(Segmented, ItemsAreNumberedByPositionAndEveryClickReportsItsValue) {
   Themed themed;
   std::vector<Filter> chosen;
-  const std::vector<style::SegmentItem<Filter>> items = {
+  const std::vector<widgets::SegmentItem<Filter>> items = {
       {"全部", Filter::All, style::Icon::none, "12"},
       {"命令", Filter::Command, style::Icon::terminal, std::nullopt},
       {"文件", Filter::File, style::Icon::file, std::nullopt},
   };
-  auto* bar = style::segmented<Filter>(
+  auto* bar = widgets::segmented<Filter>(
       "act-filter", items, Filter::Command, [&](Filter f) { chosen.push_back(f); }, true);
   bar->setParent(&themed.window);
   themed.window.show();
@@ -53,10 +53,10 @@ TEST(Segmented, ItemsAreNumberedByPositionAndEveryClickReportsItsValue) {
 
 TEST(Segmented, NoMatchingValueSelectsNothingAndPrefixesKeepIdsApart) {
   Themed themed;
-  const std::vector<style::SegmentItem<int>> items = {{"一", 1}, {"二", 2}};
-  auto* a = style::segmented<int>(
+  const std::vector<widgets::SegmentItem<int>> items = {{"一", 1}, {"二", 2}};
+  auto* a = widgets::segmented<int>(
       "mem-tab", items, 7, [](int) {}, false);
-  auto* b = style::segmented<int>(
+  auto* b = widgets::segmented<int>(
       "theme", items, 2, [](int) {}, true);
   a->setParent(&themed.window);
   b->setParent(&themed.window);
@@ -70,8 +70,8 @@ TEST(Segmented, NoMatchingValueSelectsNothingAndPrefixesKeepIdsApart) {
 
 TEST(Switch, ReportsClicksOnlyWhileEnabledAndShowsItsStateToAssistiveTechnology) {
   Themed themed;
-  auto* on = style::toggle_switch("allow-commands", true, false);
-  auto* off_disabled = style::toggle_switch("auto-start", false, true);
+  auto* on = widgets::toggle_switch("allow-commands", true, false);
+  auto* off_disabled = widgets::toggle_switch("auto-start", false, true);
   on->setParent(&themed.window);
   off_disabled->move(0, 40);
   off_disabled->setParent(&themed.window);
@@ -101,8 +101,8 @@ TEST(Switch, ReportsClicksOnlyWhileEnabledAndShowsItsStateToAssistiveTechnology)
 
 TEST(Switch, TrackAndKnobFollowTheOnFlag) {
   Themed themed(true);
-  auto* on = style::toggle_switch("s-on", true, false);
-  auto* off = style::toggle_switch("s-off", false, false);
+  auto* on = widgets::toggle_switch("s-on", true, false);
+  auto* off = widgets::toggle_switch("s-off", false, false);
   on->setParent(&themed.window);
   off->setParent(&themed.window);
   const QImage on_image = on->grab().toImage(), off_image = off->grab().toImage();
@@ -117,8 +117,8 @@ TEST(Switch, TrackAndKnobFollowTheOnFlag) {
 
 TEST(Marks, DisabledCheckboxIgnoresClicks) {
   Themed themed;
-  auto* live = style::checkbox(false, false);
-  auto* dead = style::checkbox(true, true);
+  auto* live = widgets::checkbox(false, false);
+  auto* dead = widgets::checkbox(true, true);
   live->setParent(&themed.window);
   dead->setParent(&themed.window);
   dead->move(0, 30);
@@ -134,11 +134,11 @@ TEST(Marks, DisabledCheckboxIgnoresClicks) {
 TEST(Modal, OverlayCoversItsParentAndSwallowsClicksBeneathIt) {
   Themed themed;
   int clicks = 0;
-  auto* beneath = style::BtnEl("under", "下面").on_click([&] { ++clicks; }).render();
+  auto* beneath = widgets::BtnEl("under", "下面").on_click([&] { ++clicks; }).render();
   beneath->setParent(&themed.window);
   beneath->move(10, 10);
-  auto parts = style::modal("confirm", style::Icon::trash, true, "删除项目?", "不可撤销");
-  parts.dialog_layout->addWidget(style::modal_footer({style::BtnEl("no", "取消").render()}));
+  auto parts = widgets::modal("confirm", style::Icon::trash, true, "删除项目?", "不可撤销");
+  parts.dialog_layout->addWidget(widgets::modal_footer({widgets::BtnEl("no", "取消").render()}));
   parts.overlay->set_content(parts.dialog);
   parts.overlay->setParent(&themed.window);
   themed.window.show();
@@ -155,7 +155,7 @@ TEST(Modal, OverlayCoversItsParentAndSwallowsClicksBeneathIt) {
 TEST(Modal, BackdropFollowsOnlyTheDarkFlag) {
   for (bool dark : {false, true}) {
     Themed themed(dark);
-    auto parts = style::modal("m", style::Icon::info, false, "标题", std::nullopt);
+    auto parts = widgets::modal("m", style::Icon::info, false, "标题", std::nullopt);
     parts.overlay->set_content(parts.dialog);
     parts.overlay->setParent(&themed.window);
     themed.window.show();
@@ -171,7 +171,7 @@ TEST(Modal, BackdropFollowsOnlyTheDarkFlag) {
 
 TEST(Links, AreLinksToAssistiveTechnologyAndReportPresses) {
   Themed themed;
-  auto* link = style::link("docs", "查看文档");
+  auto* link = widgets::link("docs", "查看文档");
   link->setParent(&themed.window);
   themed.window.show();
   QSignalSpy clicks(link, &widgets::Link::clicked);
@@ -185,7 +185,7 @@ TEST(Links, AreLinksToAssistiveTechnologyAndReportPresses) {
 
 TEST(IconButtons, TooltipShowsItsCharactersLiterally) {
   Themed themed;
-  auto* button = style::icon_btn("copy", style::Icon::copy, "<b>复制</b>");
+  auto* button = widgets::icon_btn("copy", style::Icon::copy, "<b>复制</b>");
   button->setParent(&themed.window);
   EXPECT_EQ(button->size(), QSize(32, 32));
   EXPECT_TRUE(button->toolTip().contains("&lt;b&gt;")) << button->toolTip().toStdString();
@@ -194,11 +194,11 @@ TEST(IconButtons, TooltipShowsItsCharactersLiterally) {
 
 TEST(Pills, NeutralPillUsesThePlainBorderAndDotComesFirst) {
   Themed themed;
-  auto* pill = style::status_pill("未连接", style::Tone::Neutral, true);
+  auto* pill = widgets::status_pill("未连接", style::Tone::Neutral, true);
   const widgets::BoxLook& look = pill->look();
   EXPECT_EQ(look.border, style::Ink(style::Role::border));
   EXPECT_EQ(look.fill->top, style::Ink(style::Role::raised));
-  auto* ok = style::status_pill("在线", style::Tone::Ok, false);
+  auto* ok = widgets::status_pill("在线", style::Tone::Ok, false);
   EXPECT_EQ(ok->look().border, style::Ink(style::Role::ok, 0.22f));
   // The dot precedes the label.
   auto* layout = pill->layout();
@@ -211,10 +211,10 @@ TEST(Pills, NeutralPillUsesThePlainBorderAndDotComesFirst) {
 
 TEST(Callouts, NeutralLooksLikeInfoAndOkShowsTheInfoIcon) {
   Themed themed;
-  auto* neutral = style::callout(style::Tone::Neutral, QString("提示"), nullptr);
-  auto* info = style::callout(style::Tone::Info, QString("提示"), nullptr);
-  auto* ok = style::callout(style::Tone::Ok, QString("好了"), nullptr);
-  auto* err = style::callout(style::Tone::Err, QString("失败"), nullptr);
+  auto* neutral = widgets::callout(style::Tone::Neutral, QString("提示"), nullptr);
+  auto* info = widgets::callout(style::Tone::Info, QString("提示"), nullptr);
+  auto* ok = widgets::callout(style::Tone::Ok, QString("好了"), nullptr);
+  auto* err = widgets::callout(style::Tone::Err, QString("失败"), nullptr);
   EXPECT_EQ(neutral->look().fill->top, info->look().fill->top);
   EXPECT_EQ(neutral->look().border, info->look().border);
   EXPECT_EQ(err->look().border, style::Ink(style::Role::err, 0.32f));

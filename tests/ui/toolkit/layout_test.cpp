@@ -1,4 +1,4 @@
-#include "ui/style/layout.hpp"
+#include "ui/widgets/layout.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 
 #include "themed.hpp"
 #include "ui/style/animation.hpp"
-#include "ui/style/btn.hpp"
-#include "ui/style/controls.hpp"
-#include "ui/style/rows.hpp"
 #include "ui/widgets/box.hpp"
+#include "ui/widgets/btn.hpp"
 #include "ui/widgets/button.hpp"
 #include "ui/widgets/progress.hpp"
 #include "ui/widgets/render_scheduler.hpp"
+#include "ui/widgets/rows.hpp"
+#include "ui/widgets/small_controls.hpp"
 #include "ui/widgets/spinner.hpp"
 
 namespace {
@@ -37,7 +37,7 @@ TEST(ProgressBar, DeterminateFillIsClamped) {
     EXPECT_DOUBLE_EQ(widgets::fill_fraction(percent), share) << percent;
   }
   Themed themed;
-  auto* bar = style::progress_bar("dl", 250.0f);
+  auto* bar = widgets::progress_bar("dl", 250.0f);
   bar->setParent(&themed.window);
   bar->resize(300, 6);
   EXPECT_DOUBLE_EQ(bar->bar_rect().width(), 300);
@@ -46,7 +46,7 @@ TEST(ProgressBar, DeterminateFillIsClamped) {
 TEST(ProgressBar, RunningBarSlidesThroughTheTrackAndKeepsItsPhaseWhenRebuilt) {
   ManualClock clock;
   Themed themed;
-  auto* bar = style::progress_bar("upd-progress", std::nullopt);
+  auto* bar = widgets::progress_bar("upd-progress", std::nullopt);
   bar->setParent(&themed.window);
   bar->resize(400, 6);
   EXPECT_DOUBLE_EQ(bar->bar_rect().left(), -0.35 * 400);
@@ -54,7 +54,7 @@ TEST(ProgressBar, RunningBarSlidesThroughTheTrackAndKeepsItsPhaseWhenRebuilt) {
   clock.now += 600;
   EXPECT_NEAR(bar->bar_rect().left(), 0.325 * 400, 1e-9);
   delete bar;
-  auto* rebuilt = style::progress_bar("upd-progress", std::nullopt);
+  auto* rebuilt = widgets::progress_bar("upd-progress", std::nullopt);
   rebuilt->setParent(&themed.window);
   rebuilt->resize(400, 6);
   EXPECT_NEAR(rebuilt->bar_rect().left(), 0.325 * 400, 1e-9);
@@ -65,7 +65,7 @@ TEST(ProgressBar, RunningBarSlidesThroughTheTrackAndKeepsItsPhaseWhenRebuilt) {
 TEST(Spinner, TurnsAQuarterIn200MsAndOnceIn800) {
   ManualClock clock;
   Themed themed;
-  auto* spinner = style::spinner("save-spin", style::Role::accent, 14);
+  auto* spinner = widgets::spinner("save-spin", style::Role::accent, 14);
   spinner->setParent(&themed.window);
   EXPECT_DOUBLE_EQ(spinner->angle(), 0);
   clock.now += 200;
@@ -96,21 +96,21 @@ int separators(const std::vector<widgets::Box*>& rows, unsigned side) {
 
 TEST(Rows, OnlyRowsBetweenOthersDrawSeparators) {
   Themed themed;
-  std::vector<widgets::Box*> list = {style::list_row("proj-1", true),
-                                     style::list_row("proj-2", false),
-                                     style::list_row("proj-3", false)};
+  std::vector<widgets::Box*> list = {widgets::list_row("proj-1", true),
+                                     widgets::list_row("proj-2", false),
+                                     widgets::list_row("proj-3", false)};
   EXPECT_EQ(separators(list, widgets::kTop), 2);
   EXPECT_EQ(list[1]->objectName(), "proj-2");
   EXPECT_GE(list[0]->minimumHeight(), 58);
 
   std::vector<widgets::Box*> settings = {
-      style::setting_row("开机启动", std::nullopt, new QWidget, true),
-      style::setting_row("通知", "说明", new QWidget, false)};
+      widgets::setting_row("开机启动", std::nullopt, new QWidget, true),
+      widgets::setting_row("通知", "说明", new QWidget, false)};
   EXPECT_EQ(separators(settings, widgets::kTop), 1);
   EXPECT_EQ(settings[0]->findChildren<QLabel*>().size(), 1);
 
-  std::vector<widgets::Box*> kv = {style::kv_row("版本", new QLabel("1"), false),
-                                   style::kv_row("设备", new QLabel("2"), true)};
+  std::vector<widgets::Box*> kv = {widgets::kv_row("版本", new QLabel("1"), false),
+                                   widgets::kv_row("设备", new QLabel("2"), true)};
   EXPECT_EQ(separators(kv, widgets::kBottom), 1);
   for (const auto& rows : {list, settings, kv}) {
     for (auto* row : rows) delete row;
@@ -119,8 +119,8 @@ TEST(Rows, OnlyRowsBetweenOthersDrawSeparators) {
 
 TEST(Rows, KeyValueListPutsTheRuleBetweenRowsOnly) {
   Themed themed;
-  auto* one = style::kv_rows({{"版本", new QLabel("0.0.55")}});
-  auto* none = style::kv_rows({});
+  auto* one = widgets::kv_rows({{"版本", new QLabel("0.0.55")}});
+  auto* none = widgets::kv_rows({});
   auto rows = one->findChildren<widgets::Box*>();
   ASSERT_EQ(rows.size(), 1);
   EXPECT_FALSE(rows[0]->look().border.has_value());
@@ -131,8 +131,8 @@ TEST(Rows, KeyValueListPutsTheRuleBetweenRowsOnly) {
 
 TEST(Rows, HeaderActionsKeepTheirWidthWhileALongTitleShrinks) {
   Themed themed;
-  auto* actions = style::BtnEl("add", "添加项目").render();
-  auto* header = style::page_header_actions(QString(200, QChar(0x957f)), "说明", actions);
+  auto* actions = widgets::BtnEl("add", "添加项目").render();
+  auto* header = widgets::page_header_actions(QString(200, QChar(0x957f)), "说明", actions);
   auto* layout = new QVBoxLayout(&themed.window);
   layout->addWidget(header);
   themed.window.resize(500, 300);

@@ -1,4 +1,4 @@
-#include "ui/style/pager.hpp"
+#include "ui/widgets/pager.hpp"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +33,8 @@ struct Shown {
   std::vector<std::uint64_t> asked;
 
   explicit Shown(const PagerCase& c) {
-    pager = style::pager("act-pager", "共 3 页", c.page, c.count, c.more, c.latest,
-                         [this](std::uint64_t p) { asked.push_back(p); });
+    pager = widgets::pager("act-pager", "共 3 页", c.page, c.count, c.more, c.latest,
+                           [this](std::uint64_t p) { asked.push_back(p); });
     pager->setParent(&themed.window);
     pager->resize(600, 48);
     themed.window.show();

@@ -1,4 +1,4 @@
-#include "ui/style/text.hpp"
+#include "ui/widgets/text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <QVBoxLayout>
 
 #include "themed.hpp"
-#include "ui/style/controls.hpp"
-#include "ui/style/layout.hpp"
-#include "ui/style/rows.hpp"
-#include "ui/style/selectable_id.hpp"
 #include "ui/widgets/code_area.hpp"
+#include "ui/widgets/layout.hpp"
 #include "ui/widgets/link.hpp"
+#include "ui/widgets/rows.hpp"
+#include "ui/widgets/selectable_id.hpp"
+#include "ui/widgets/small_controls.hpp"
 
 namespace {
 
@@ -32,22 +32,22 @@ TEST(SelectableId, HashIsSipHash13WithZeroKeys) {
       {"hello world", 12804282289674824842ULL},
       {"0123456789abcdef!", 10692498308448420554ULL},
   };
-  for (const Vector& v : vectors) EXPECT_EQ(style::siphash13(v.bytes), v.hash) << v.bytes;
+  for (const Vector& v : vectors) EXPECT_EQ(widgets::siphash13(v.bytes), v.hash) << v.bytes;
 }
 
 QString id_here(const QString& text, std::source_location at = std::source_location::current()) {
-  return style::selectable_id(text, at);
+  return widgets::selectable_id(text, at);
 }
 
 TEST(SelectableId, StablePerCallSiteAndDistinctAcrossSites) {
   const QRegularExpression shape("^sel-[0-9a-f]{16}$");
   QStringList same_site;
-  for (int i = 0; i < 2; ++i) same_site << style::selectable("abc")->objectName();
+  for (int i = 0; i < 2; ++i) same_site << widgets::selectable("abc")->objectName();
   EXPECT_EQ(same_site[0], same_site[1]);
   EXPECT_TRUE(shape.match(same_site[0]).hasMatch()) << same_site[0].toStdString();
-  EXPECT_NE(style::selectable("abc")->objectName(), same_site[0]);
+  EXPECT_NE(widgets::selectable("abc")->objectName(), same_site[0]);
   EXPECT_NE(id_here("abc"), id_here("abd"));
-  EXPECT_TRUE(shape.match(style::selectable("")->objectName()).hasMatch());
+  EXPECT_TRUE(shape.match(widgets::selectable("")->objectName()).hasMatch());
   // Leading zeros are kept: the id is always 20 characters.
   for (int i = 0; i < 200; ++i) EXPECT_EQ(id_here(QString::number(i)).size(), 20);
 }
@@ -61,36 +61,36 @@ TEST(SelectableId, CoversTextFileLineAndColumn) {
   for (std::uint32_t v : {here.line(), here.column()}) {
     for (int i = 0; i < 4; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xff);
   }
-  EXPECT_EQ(style::selectable_id("abc", here),
-            QStringLiteral("sel-%1").arg(style::siphash13(bytes), 16, 16, QLatin1Char('0')));
+  EXPECT_EQ(widgets::selectable_id("abc", here),
+            QStringLiteral("sel-%1").arg(widgets::siphash13(bytes), 16, 16, QLatin1Char('0')));
 }
 
 TEST(PlainText, TextFromOutsideIsNeverInterpreted) {
   Themed themed;
   const QString hostile = "<b>x</b><img src=\"file:///etc/passwd\">&amp;";
   std::vector<QLabel*> labels = {
-      style::mono_text(hostile, 12),
-      style::selectable(hostile),
-      style::mono_selectable(hostile, 12),
-      style::hint(hostile),
-      style::muted_text(hostile),
-      style::code_inline(hostile),
-      style::code_block(hostile),
-      style::code_area("raw-1", hostile, 200)->text_label(),
-      style::link("docs", hostile)->label(),
-      style::count_badge(hostile, true),
-      style::group_label(hostile, false),
+      widgets::mono_text(hostile, 12),
+      widgets::selectable(hostile),
+      widgets::mono_selectable(hostile, 12),
+      widgets::hint(hostile),
+      widgets::muted_text(hostile),
+      widgets::code_inline(hostile),
+      widgets::code_block(hostile),
+      widgets::code_area("raw-1", hostile, 200)->text_label(),
+      widgets::link("docs", hostile)->label(),
+      widgets::count_badge(hostile, true),
+      widgets::group_label(hostile, false),
   };
   const std::vector<QWidget*> containers = {
-      style::page_header(hostile, hostile),
-      style::setting_row(hostile, hostile, new QWidget, false),
-      style::kv_row(hostile, new QWidget, false),
-      style::form_field(hostile, new QWidget, hostile),
-      style::empty_state(hostile),
-      style::empty_hero(style::Icon::folder, hostile, hostile, nullptr),
-      style::status_pill(hostile, style::Tone::Ok, true),
-      style::callout(style::Tone::Err, hostile, nullptr),
-      style::section_title(hostile),
+      widgets::page_header(hostile, hostile),
+      widgets::setting_row(hostile, hostile, new QWidget, false),
+      widgets::kv_row(hostile, new QWidget, false),
+      widgets::form_field(hostile, new QWidget, hostile),
+      widgets::empty_state(hostile),
+      widgets::empty_hero(style::Icon::folder, hostile, hostile, nullptr),
+      widgets::status_pill(hostile, style::Tone::Ok, true),
+      widgets::callout(style::Tone::Err, hostile, nullptr),
+      widgets::section_title(hostile),
   };
   for (QWidget* w : containers) {
     for (QLabel* label : w->findChildren<QLabel*>()) labels.push_back(label);
@@ -103,10 +103,10 @@ TEST(PlainText, TextFromOutsideIsNeverInterpreted) {
 
 TEST(CodeArea, AsTallAsItsContentUpToTheMaximumThenScrolls) {
   Themed themed;
-  auto* short_area = style::code_area("code-1", "one line", 300);
+  auto* short_area = widgets::code_area("code-1", "one line", 300);
   QStringList lines;
   for (int i = 0; i < 80; ++i) lines << QStringLiteral("line %1").arg(i);
-  auto* long_area = style::code_area("code-2", lines.join('\n'), 300);
+  auto* long_area = widgets::code_area("code-2", lines.join('\n'), 300);
   auto* layout = new QVBoxLayout(&themed.window);
   layout->addWidget(short_area);
   layout->addWidget(long_area);

@@ -7,8 +7,8 @@
 
 #include "api/status.hpp"
 #include "api_home.hpp"
+#include "base/api_error_message.hpp"
 #include "support/scripted_core.hpp"
-#include "text/api_error_message.hpp"
 
 namespace api {
 namespace {

@@ -14,9 +14,9 @@
 #include "api/status.hpp"
 #include "api/token.hpp"
 #include "api_home.hpp"
+#include "base/api_error_message.hpp"
 #include "scripted_peer.hpp"
 #include "support/private_network.hpp"
-#include "text/api_error_message.hpp"
 
 namespace api {
 namespace {

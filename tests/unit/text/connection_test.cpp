@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/unicode.hpp"
 #include "product.hpp"
-#include "text/unicode.hpp"
 
 namespace {
 

@@ -1,0 +1,57 @@
+#include "base/unicode.hpp"
+
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <cstdint>
+
+namespace text {
+
+char32_t next_char(std::string_view utf8, std::size_t& pos) {
+  auto offset = static_cast<std::int32_t>(pos);
+  const auto length = static_cast<std::int32_t>(utf8.size());
+  UChar32 c = 0;
+  U8_NEXT(reinterpret_cast<const std::uint8_t*>(utf8.data()), offset, length, c);
+  pos = static_cast<std::size_t>(offset);
+  return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
+}
+
+std::size_t char_count(std::string_view utf8) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < utf8.size(); ++count) next_char(utf8, pos);
+  return count;
+}
+
+std::string take_chars(std::string_view utf8, std::size_t n) {
+  std::size_t pos = 0;
+  for (std::size_t taken = 0; taken < n && pos < utf8.size(); ++taken) next_char(utf8, pos);
+  return std::string(utf8.substr(0, pos));
+}
+
+std::string lower_case(std::string_view utf8) {
+  auto unicode = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(utf8.data(), static_cast<std::int32_t>(utf8.size())));
+  std::string lowered;
+  unicode.toLower(icu::Locale::getRoot()).toUTF8String(lowered);
+  return lowered;
+}
+
+bool is_white_space(char32_t c) {
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
+}
+
+std::string_view trim_white_space(std::string_view utf8) {
+  std::size_t begin = 0;
+  for (std::size_t pos = 0; pos < utf8.size(); begin = pos) {
+    if (!is_white_space(next_char(utf8, pos))) break;
+  }
+  std::size_t end = begin;
+  for (std::size_t pos = begin; pos < utf8.size();) {
+    if (!is_white_space(next_char(utf8, pos))) end = pos;
+  }
+  return utf8.substr(begin, end - begin);
+}
+
+}  // namespace text

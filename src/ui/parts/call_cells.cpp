@@ -1,0 +1,191 @@
+#include "ui/parts/call_cells.hpp"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "text/time_texts.hpp"
+#include "ui/parts/call_look.hpp"
+#include "ui/style/font.hpp"
+#include "ui/widgets/elided_label.hpp"
+#include "ui/widgets/flex.hpp"
+#include "ui/widgets/label.hpp"
+#include "ui/widgets/rows.hpp"
+#include "ui/widgets/small_controls.hpp"
+
+namespace halvane::ui::parts {
+namespace {
+
+using style::Role;
+using text::Tone;
+using widgets::Box;
+using widgets::BoxLook;
+using widgets::Fill;
+
+widgets::BoxLook frame_look(bool first) {
+  BoxLook look;
+  look.hover_fill = Fill{Role::hover};
+  if (!first) {
+    look.border = Role::border;
+    look.border_sides = widgets::kTop;
+  }
+  return look;
+}
+
+widgets::ElidedLabel* line(const QString& text, Role ink, double px) {
+  auto* label = new widgets::ElidedLabel(text);
+  label->setFont(style::font_px(px));
+  widgets::set_ink(label, ink);
+  return label;
+}
+
+Role glyph_colour(Tone tone) {
+  switch (tone) {
+    case Tone::Ok:
+      return Role::ok;
+    case Tone::Warn:
+      return Role::warn;
+    case Tone::Err:
+      return Role::err;
+    case Tone::Info:
+    case Tone::Neutral:
+      break;
+  }
+  return Role::text_muted;
+}
+
+Role glyph_fill(Tone tone) {
+  return tone == Tone::Info || tone == Tone::Neutral ? Role::raised : style::tone_soft(tone);
+}
+
+}  // namespace
+
+CallRowFrame::CallRowFrame(const QString& id, text::CallCategory category, bool compact, bool first)
+    : Box(frame_look(first)), stripe_(category_colours(category).stripe) {
+  setObjectName(id);
+  setCursor(Qt::PointingHandCursor);
+  setMinimumHeight(compact ? 40 : 42);
+  widgets::hbox(this, 10, compact ? QMargins{18, 7, 18, 7} : QMargins{16, 8, 16, 8});
+}
+
+void CallRowFrame::paintEvent(QPaintEvent* event) {
+  Box::paintEvent(event);
+  QPainter painter(this);
+  const int top = look().border ? 1 : 0;
+  painter.fillRect(QRect(0, top, 3, height() - top),
+                   style::to_qcolor(stripe_.resolve(style::pal())));
+}
+
+void CallRowFrame::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    emit clicked();
+  }
+  Box::mouseReleaseEvent(event);
+}
+
+QWidget* call_time_cell(std::int64_t ts_ms, std::int64_t now_ms, bool running) {
+  auto* cell = line(QString::fromStdString(text::ago_text(ts_ms, now_ms)),
+                    running ? Role::text_muted : Role::text_faint, 11.5);
+  cell->setFixedWidth(76);
+  return cell;
+}
+
+QWidget* call_status_glyph(const QString& id, const api::CallEvent& call,
+                           const api::ActivityJob* job) {
+  const Glyph glyph = call_glyph(call, job);
+  if (glyph.spinner) {
+    auto* holder = new QWidget;
+    holder->setObjectName(id);
+    holder->setFixedSize(18, 18);
+    widgets::hbox(holder)->addWidget(widgets::spinner(id, Role::info, 16), 0, Qt::AlignCenter);
+    return holder;
+  }
+  BoxLook look;
+  look.fill = Fill{glyph_fill(glyph.tone)};
+  look.radius = widgets::kRound;
+  auto* circle = new Box(look);
+  circle->setObjectName(id);
+  circle->setFixedSize(18, 18);
+  widgets::hbox(circle)->addWidget(widgets::icon(glyph.icon, glyph_colour(glyph.tone), 11), 0,
+                                   Qt::AlignCenter);
+  return circle;
+}
+
+QWidget* call_kind_pill(std::string_view kind) {
+  const text::CallKindLabel label = text::call_kind_label(kind);
+  const CategoryColours colours = category_colours(label.category);
+  BoxLook look;
+  look.fill = Fill{colours.pill_fill};
+  look.border = colours.pill_border;
+  look.radius = 6;
+  auto* pill = new Box(look);
+  pill->setFixedHeight(20);
+  pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  auto* layout = widgets::hbox(pill, 4, {7, 0, 7, 0});
+  layout->addWidget(widgets::icon(kind_icon(kind), colours.pill_text, 12), 0, Qt::AlignVCenter);
+  QLabel* text =
+      widgets::plain_label(QString::fromUtf8(label.label.data(), qsizetype(label.label.size())));
+  text->setFont(style::font_px(11.5, 500));
+  widgets::set_ink(text, colours.pill_text);
+  layout->addWidget(text, 0, Qt::AlignVCenter);
+  auto* column = new QWidget;
+  column->setFixedWidth(62);
+  widgets::hbox(column)->addWidget(pill, 0, Qt::AlignLeft | Qt::AlignVCenter);
+  return column;
+}
+
+QWidget* render_command_line(const api::CallEvent& call) {
+  auto* row = new QWidget;
+  row->setFont(style::mono_font(12.5));
+  auto* layout = widgets::hbox(row);
+  const std::string_view prompt = command_prompt(call.kind);
+  if (!prompt.empty()) {
+    QLabel* mark = widgets::plain_label(QString::fromUtf8(prompt.data(), qsizetype(prompt.size())));
+    mark->setFont(style::font_weight(600));
+    widgets::set_ink(mark, Role::accent);
+    mark->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    layout->addWidget(mark, 0, Qt::AlignVCenter);
+    layout->addSpacing(7);
+  }
+  const bool error = call.state == "error";
+  const bool has_summary = !call.summary.empty();
+  const Role ink = error ? Role::err_text : has_summary ? Role::text : Role::text_faint;
+  auto* text = new widgets::ElidedLabel(
+      QString::fromStdString(has_summary ? one_line(call.summary) : call.tool));
+  text->setObjectName("call-title");
+  widgets::set_ink(text, ink);
+  widgets::grows(text);
+  layout->addWidget(text, 1, Qt::AlignVCenter);
+  widgets::grows(row);
+  return row;
+}
+
+QWidget* project_chip(const std::optional<QString>& chip) {
+  if (!chip) {
+    auto* none = new QWidget;
+    none->setFixedSize(0, 0);
+    return none;
+  }
+  BoxLook look;
+  look.fill = Fill{Role::raised};
+  look.border = Role::border;
+  look.radius = 6;
+  auto* box = new Box(look);
+  box->setObjectName("call-chip");
+  box->setMaximumWidth(150);
+  box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  widgets::hbox(box, 0, {8, 1, 8, 1})->addWidget(line(*chip, Role::text_muted, 11.5));
+  return box;
+}
+
+QWidget* call_duration_cell(const api::CallEvent& call, std::int64_t now_ms) {
+  const bool running = call.state == "running";
+  const std::string text = running ? text::duration_ms_text(now_ms - call.ts_ms)
+                                   : text::duration_ms_text(call.duration_ms);
+  auto* cell = line(QString::fromStdString(text), running ? Role::info_text : Role::text_muted, 12);
+  cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  cell->setFixedWidth(64);
+  return cell;
+}
+
+}  // namespace halvane::ui::parts

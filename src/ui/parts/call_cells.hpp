@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+#include "api/activity.hpp"
+#include "text/labels.hpp"
+#include "ui/style/ink.hpp"
+#include "ui/widgets/box.hpp"
+
+class QLabel;
+
+// The cells that the compact and the full call rows share, each a widget for the row's layout.
+namespace halvane::ui::parts {
+
+// A row of a call list: hover background, a rule above unless first, and the category stripe
+// along its left edge. Clicking it emits clicked().
+class CallRowFrame : public widgets::Box {
+  Q_OBJECT
+ public:
+  CallRowFrame(const QString& id, text::CallCategory category, bool compact, bool first);
+
+ signals:
+  void clicked();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  style::Ink stripe_;
+};
+
+QWidget* call_time_cell(std::int64_t ts_ms, std::int64_t now_ms, bool running);
+QWidget* call_status_glyph(const QString& id, const api::CallEvent& call,
+                           const api::ActivityJob* job);
+QWidget* call_kind_pill(std::string_view kind);
+QWidget* render_command_line(const api::CallEvent& call);
+// An empty cell that takes no room without a text.
+QWidget* project_chip(const std::optional<QString>& chip);
+QWidget* call_duration_cell(const api::CallEvent& call, std::int64_t now_ms);
+
+}  // namespace halvane::ui::parts

@@ -1,0 +1,105 @@
+#include "ui/parts/call_look.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace halvane::ui::parts {
+
+using style::Icon;
+using style::Role;
+using text::Tone;
+
+Tone call_state_tone(std::string_view state) {
+  if (state == "ok") return Tone::Ok;
+  if (state == "partial" || state == "background") return Tone::Warn;
+  if (state == "error") return Tone::Err;
+  if (state == "running") return Tone::Info;
+  return Tone::Neutral;
+}
+
+Tone job_status_tone(std::string_view status) {
+  if (status == "completed" || status == "succeeded") return Tone::Ok;
+  if (status == "stop_requested") return Tone::Warn;
+  if (status == "failed" || status == "timed_out") return Tone::Err;
+  if (status == "queued" || status == "running") return Tone::Info;
+  return Tone::Neutral;
+}
+
+bool job_is_live(std::string_view status) {
+  return status == "queued" || status == "stop_requested" || status == "running";
+}
+
+Icon kind_icon(std::string_view kind) {
+  static constexpr std::array<std::pair<std::string_view, Icon>, 14> kIcons{{
+      {"shell", Icon::terminal},
+      {"process", Icon::terminal},
+      {"build", Icon::cube},
+      {"script", Icon::code},
+      {"git", Icon::git},
+      {"job", Icon::clock},
+      {"read", Icon::file},
+      {"file", Icon::file},
+      {"edit", Icon::edit},
+      {"search", Icon::search},
+      {"review", Icon::search},
+      {"mcp", Icon::plug},
+      {"skill", Icon::book},
+      {"computer", Icon::monitor},
+  }};
+  const auto* found = std::find_if(kIcons.begin(), kIcons.end(),
+                                   [kind](const auto& entry) { return entry.first == kind; });
+  return found == kIcons.end() ? Icon::info : found->second;
+}
+
+CategoryColours category_colours(text::CallCategory category) {
+  switch (category) {
+    case text::CallCategory::Command:
+      return {{Role::accent, 0.65f}, Role::accent, Role::accent_soft, {Role::accent, 0.2f}};
+    case text::CallCategory::File:
+      return {{Role::ok, 0.65f}, Role::ok_text, Role::ok_soft, {Role::ok, 0.2f}};
+    case text::CallCategory::Search:
+      return {{Role::warn, 0.65f}, Role::warn_text, Role::warn_soft, {Role::warn, 0.2f}};
+    case text::CallCategory::Other:
+      break;
+  }
+  return {{Role::info, 0.55f}, Role::info_text, Role::info_soft, {Role::info, 0.2f}};
+}
+
+const api::ActivityJob* matched_job(const api::CallEvent& call,
+                                    const std::vector<api::ActivityJob>* jobs) {
+  if (call.state != "background" || !call.job_id || !jobs) return nullptr;
+  const auto found = std::find_if(jobs->begin(), jobs->end(), [&](const api::ActivityJob& job) {
+    return job.job_id == *call.job_id;
+  });
+  return found == jobs->end() ? nullptr : &*found;
+}
+
+Glyph call_glyph(const api::CallEvent& call, const api::ActivityJob* job) {
+  if (call.state == "running" || (job && job_is_live(job->status))) return {true};
+  if (job) {
+    const Tone tone = job_status_tone(job->status);
+    const Icon icon = tone == Tone::Ok ? Icon::check : tone == Tone::Err ? Icon::x : Icon::alert;
+    return {false, icon, tone};
+  }
+  const Tone tone = call_state_tone(call.state);
+  Icon icon = Icon::alert;
+  if (call.state == "ok") icon = Icon::check;
+  if (call.state == "error") icon = Icon::x;
+  if (call.state == "background") icon = Icon::clock;
+  return {false, icon, tone};
+}
+
+std::string_view command_prompt(std::string_view kind) {
+  if (kind == "shell" || kind == "process") return "$";
+  if (kind == "script") return "›";
+  return {};
+}
+
+std::string one_line(std::string_view text) {
+  std::string out(text);
+  std::replace(out.begin(), out.end(), '\n', ' ');
+  return out;
+}
+
+}  // namespace halvane::ui::parts

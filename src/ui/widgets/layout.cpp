@@ -1,0 +1,49 @@
+#include "ui/widgets/layout.hpp"
+
+#include <QLabel>
+
+#include "ui/style/font.hpp"
+#include "ui/widgets/box.hpp"
+#include "ui/widgets/flex.hpp"
+#include "ui/widgets/label.hpp"
+#include "ui/widgets/progress.hpp"
+
+namespace widgets {
+
+widgets::ProgressBar* progress_bar(const QString& id, std::optional<float> percent) {
+  return new widgets::ProgressBar(id, percent);
+}
+
+QWidget* section_title(const QString& title) {
+  auto* row = new QWidget;
+  auto* layout = widgets::hbox(row, 12, {0, 0, 0, 12});
+  QLabel* label = widgets::plain_label(title);
+  label->setFont(style::font_px(14, 600));
+  widgets::set_ink(label, style::Role::text);
+  widgets::grows(label);
+  layout->addWidget(label, 1, Qt::AlignVCenter);
+  return row;
+}
+
+widgets::Box* list_row(const QString& id, bool first) {
+  widgets::BoxLook look;
+  if (!first) {
+    look.border = style::Role::border;
+    look.border_sides = widgets::kTop;
+  }
+  auto* row = new widgets::Box(look);
+  row->setObjectName(id);
+  row->setMinimumHeight(58);
+  widgets::hbox(row, 12, {20, first ? 12 : 13, 20, 12});
+  return row;
+}
+
+QLabel* group_label(const QString& label, bool alert) {
+  QLabel* text = widgets::plain_label(label);
+  text->setFont(style::font_px(12, 600));
+  text->setContentsMargins(0, 12, 0, 6);
+  widgets::set_ink(text, alert ? style::Role::err : style::Role::text_muted);
+  return text;
+}
+
+}  // namespace widgets

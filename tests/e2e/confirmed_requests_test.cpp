@@ -6,6 +6,7 @@
 #include <fstream>
 #include <ranges>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "account_session.hpp"
@@ -16,6 +17,7 @@
 #include "api/permissions.hpp"
 #include "api/projects.hpp"
 #include "api/remote_access.hpp"
+#include "api/request.hpp"
 #include "api/skills.hpp"
 #include "ui/state/confirmed_outcomes.hpp"
 
@@ -152,7 +154,8 @@ TEST_F(ConfirmedRequests, EachActionSendsItsRequestAndTheCoreChangesThatRecord) 
   expect_sent("POST", "/v1/device/register", {{"name", "我的电脑"}});
 }
 
-// A second encoding is kept: "%252F" is an id holding "%2F", not one holding "/".
+// A second encoding is kept: "%252F" is an id holding "%2F", not one holding "/"; a raw "/"
+// still separates the path's parts.
 TEST_F(ConfirmedRequests, CapturedIdsAreDecodedOnce) {
   start();
   bring_online();
@@ -161,6 +164,15 @@ TEST_F(ConfirmedRequests, CapturedIdsAreDecodedOnce) {
     service.id = id;
     service.executable = "/bin/true";
     ASSERT_TRUE(api::save_mcp_provider(service, true, std::nullopt));
+  }
+  // A route with the wrong method, or none at all, is the core's "no such endpoint".
+  for (const auto& [method, path] :
+       {std::pair{"PUT", "/v1/mcp/providers/x%2Fy"},
+        std::pair{"GET", "/v1/mcp/providers/x/y/tools"}, std::pair{"GET", "/v1/nowhere"}}) {
+    const auto reply = api::request_json(method, path);
+    ASSERT_FALSE(reply) << method << " " << path;
+    EXPECT_EQ(reply.error().status, 404) << method << " " << path;
+    EXPECT_EQ(reply.error().code, "not_found") << method << " " << path;
   }
   ASSERT_TRUE(api::delete_mcp_provider("x%2Fy"));
   expect_sent("DELETE", "/v1/mcp/providers/x%252Fy", nullptr);

@@ -15,11 +15,9 @@ namespace halvane::ui::state {
 // is held weakly, so an unanswered question never keeps a closed page alive.
 template <class View, class Action>
 void confirm_then(View* view, const text::Question& question, Action action) {
-  auto utf8 = [](const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-  };
   StoreHandle::get()
-      .confirm(utf8(question.title), utf8(question.body), utf8(question.label), question.danger)
+      .confirm(QString::fromStdString(question.title), QString::fromStdString(question.body),
+               QString::fromStdString(question.label), question.danger)
       .then(view, [target = QPointer<View>(view), action = std::move(action)](bool yes) mutable {
         if (View* v = target.data(); yes && v) action(*v);
       });

@@ -82,9 +82,20 @@ void start_signal_handling() {
   if (!started) fatal_thread_failure("无法启动信号线程", started.error());
 }
 
+const InstallSteps& install_steps() {
+  static const InstallSteps steps{.post_to_main = post_to_main,
+                                  .remove_tray_icon = [] { (void)take_tray_state(); },
+                                  .end_process = {},
+                                  .files = {},
+                                  .alert = {}};
+  return steps;
+}
+
 void start_install_thread(std::string path) {
   try {
-    std::thread([path = std::move(path)] { install_update(path); }).detach();
+    std::thread([path = std::move(path)] {
+      install_update(host_state(), path, install_steps());
+    }).detach();
   } catch (const std::system_error& error) {
     fatal_thread_failure("无法启动更新安装线程", error.what());
   }

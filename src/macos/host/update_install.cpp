@@ -1,10 +1,22 @@
 #include "macos/host/update_install.hpp"
 
-#include <system_error>
+#include <unistd.h>
 
+#include <system_error>
+#include <thread>
+
+#include "datadir/guard.hpp"
+#include "macos/host/exit_path.hpp"
+#include "macos/ipc/command_server.hpp"
+#include "macos/ipc/instance_role.hpp"
+#include "platform/tool_paths.hpp"
+#include "product.hpp"
 #include "sys/alert.hpp"
+#include "sys/child.hpp"
 #include "sys/log.hpp"
+#include "text/version.hpp"
 #include "update/app_bundle.hpp"
+#include "update/staging.hpp"
 #include "update/update_texts.hpp"
 
 namespace fs = std::filesystem;
@@ -13,6 +25,20 @@ namespace halvane::host {
 namespace {
 constexpr std::string_view kWrongPlace = "更新文件有问题，已取消更新。请重新检查更新。";
 constexpr std::string_view kNotStaged = "找不到准备好的新版本，请重新检查更新。";
+constexpr std::string_view kNotNewer = "没有找到更新的版本，已取消更新。";
+constexpr std::string_view kOldInTheWay = "无法清理上次更新留下的旧版本。请重启电脑后再试。";
+constexpr std::string_view kCannotMoveAway = "无法替换当前版本，更新没有进行。";
+constexpr std::string_view kCannotPutIn = "无法放入新版本。请重试，或到官网下载最新安装包。";
+constexpr std::string_view kFailedTitle = "Halvane 更新失败";
+constexpr std::uint64_t kRetryBudgetMs = 3000;
+
+// Waits up to about 30 s for the host ($1) to end, removes the old bundle ($3) and opens the new
+// one ($2) with the system's open tool ($4). Nothing of a path is ever part of the script text.
+constexpr const char* kRelaunchScript =
+    "i=0\n"
+    "while kill -0 \"$1\" 2>/dev/null && [ \"$i\" -lt 300 ]; do sleep 0.1; i=$((i+1)); done\n"
+    "if [ -n \"$3\" ]; then rm -rf -- \"$3\"; fi\n"
+    "exec \"$4\" \"$2\"\n";
 
 std::expected<StagedBundle, std::string> locate_staged_bundle(std::string_view requested) {
   auto installed = update::installed_app_bundle();
@@ -20,9 +46,40 @@ std::expected<StagedBundle, std::string> locate_staged_bundle(std::string_view r
   return locate_staged_bundle_beside(*installed, requested);
 }
 
-void refuse(const std::string& message) {
-  sys::desktop_log("应用内更新被拒绝:" + message);
-  sys::show_alert("Halvane 更新失败", message + "\n\n当前版本没有改动,可以继续使用。");
+void alert(const InstallSteps& steps, const std::string& text) {
+  if (steps.alert) return steps.alert(std::string(kFailedTitle), text);
+  try {
+    std::thread([text] { sys::show_alert(std::string(kFailedTitle), text); }).detach();
+  } catch (const std::system_error& error) {
+    sys::desktop_log(std::string("无法显示更新失败提示:") + error.what());
+  }
+}
+
+std::error_code rename_bundle(const BundleFiles& files, const fs::path& from, const fs::path& to) {
+  if (files.rename) return files.rename(from, to);
+  std::error_code error;
+  fs::rename(from, to, error);
+  return error;
+}
+
+std::expected<void, std::string> remove_bundle(const BundleFiles& files, const fs::path& path) {
+  return files.remove ? files.remove(path) : update::remove_update_path(path);
+}
+
+void end_after_install(const InstallSteps& steps) {
+  if (steps.end_process) return steps.end_process(0);
+  end_host_process(0);
+}
+
+void roll_back(HostState& host, const StagedBundle& bundles, const std::string& failure,
+               const InstallSteps& steps) {
+  sys::desktop_log("更新失败:" + failure);
+  (void)remove_bundle(steps.files, bundles.staged);
+  if (!host.core.core_given_up) host.core.store_core(host.core.spawn_core(kRetryBudgetMs));
+  host.core.shutting_down = false;
+  host.exit_started = false;
+  host.ui.show_ui();
+  alert(steps, failure + "\n\n当前版本没有改动,已恢复运行。");
 }
 }  // namespace
 
@@ -44,11 +101,87 @@ std::expected<StagedBundle, std::string> locate_staged_bundle_beside(const fs::p
   return StagedBundle{installed, expected};
 }
 
-void install_update(std::string_view requested) {
-  auto located = locate_staged_bundle(requested);
-  if (!located) return refuse(located.error());
-  // This build cannot check a staged bundle's signature yet, and nothing unchecked is installed.
-  refuse(std::string(kWrongPlace));
+void install_update(HostState& host, std::string_view requested, const InstallSteps& steps) {
+  auto checked = [&]() -> std::expected<StagedBundle, std::string> {
+    auto located = locate_staged_bundle(requested);
+    if (!located) return located;
+    auto version = update::verify_staged_bundle(located->staged);
+    if (!version) return std::unexpected(version.error());
+    if (!text::parse_version(product::kVersion, *version)) {
+      sys::desktop_log("更新:准备好的版本 " + *version + " 不比当前版本新,已放弃更新");
+      return std::unexpected(std::string(kNotNewer));
+    }
+    sys::desktop_log("开始安装更新 " + *version);
+    return located;
+  }();
+  if (!checked) {
+    sys::desktop_log("应用内更新被拒绝:" + checked.error());
+    // This thread is the installation's own, so the dialog may block it.
+    sys::show_alert(std::string(kFailedTitle),
+                    checked.error() + "\n\n当前版本没有改动,可以继续使用。");
+    return;
+  }
+  steps.post_to_main(
+      [&host, bundles = *checked, steps] { finish_update_install(host, bundles, steps); });
+}
+
+void finish_update_install(HostState& host, const StagedBundle& bundles,
+                           const InstallSteps& steps) {
+  if (host.exit_started.exchange(true)) return;
+  host.core.shutting_down = true;
+  host.ui.stop_ui();
+  host.core.stop_core();
+  auto old = swap_app_bundles(bundles, steps.files);
+  if (!old) return roll_back(host, bundles, old.error(), steps);
+  if (auto scheduled = schedule_relaunch(bundles.installed, *old); !scheduled) {
+    sys::desktop_log("更新已安装,但无法安排重新打开:" + scheduled.error());
+  }
+  if (steps.remove_tray_icon) steps.remove_tray_icon();
+  ipc::remove_command_socket(datadir::require_data_home().data_dir, ipc::kHostRole);
+  sys::desktop_log("托盘进程退出(更新已安装,即将打开新版本)");
+  end_after_install(steps);
+}
+
+std::expected<fs::path, std::string> swap_app_bundles(const StagedBundle& bundles,
+                                                      const BundleFiles& files) {
+  const fs::path folder = bundles.installed.parent_path();
+  if (folder.empty()) return std::unexpected(std::string(update::texts::kNoFolder));
+  const fs::path old = folder / update::kOldBundleName;
+  if (auto removed = remove_bundle(files, old); !removed) {
+    sys::desktop_log("更新:无法清理上次留下的旧版本 " + old.string() + ":" + removed.error());
+    return std::unexpected(std::string(kOldInTheWay));
+  }
+  if (auto error = rename_bundle(files, bundles.installed, old)) {
+    sys::desktop_log("更新:无法移开当前版本:" + error.message());
+    return std::unexpected(std::string(kCannotMoveAway));
+  }
+  const std::error_code put_in = rename_bundle(files, bundles.staged, bundles.installed);
+  if (!put_in) return old;
+  if (auto error = rename_bundle(files, old, bundles.installed)) {
+    sys::desktop_log("更新:换回旧版本也失败了:" + error.message() + "(旧版本在 " + old.string() +
+                     ")");
+  }
+  sys::desktop_log("更新:无法放入新版本:" + put_in.message());
+  return std::unexpected(std::string(kCannotPutIn));
+}
+
+std::expected<void, std::string> schedule_relaunch(const fs::path& bundle,
+                                                   const std::optional<fs::path>& old) {
+  sys::SpawnOptions options;
+  options.program = "/bin/sh";
+  options.args = {"-c",
+                  kRelaunchScript,
+                  "sh",
+                  std::to_string(::getpid()),
+                  bundle.string(),
+                  old ? old->string() : std::string(),
+                  platform::tool_path(platform::Tool::open).string()};
+  options.out = sys::Stdio::null;
+  options.err = sys::Stdio::null;
+  options.own_process_group = true;
+  auto child = sys::spawn(options);
+  if (!child) return std::unexpected(child.error().message());
+  return {};
 }
 
 }  // namespace halvane::host

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/tool_paths.hpp"
 #include "support/fixture_home.hpp"
 #include "support/stand_in_log.hpp"
@@ -38,6 +41,21 @@ TEST(OpenStandIn, RecordsEachCallWithoutHandingItOnWhileATestRecords) {
   EXPECT_TRUE(run(platform::Tool::open, {"\xff\xfe bad bytes"}).status.success());
   EXPECT_THAT(log.calls().size(), 2u);
   EXPECT_THAT(log.args_of("open")[0], ElementsAre("https://halvane.app/"));
+}
+
+TEST(OpenStandIn, StartsTheExecutableThatABundleNames) {
+  test_support::FixtureHome home;
+  test_support::StandInLog log(home.path());
+  const auto bundle = home.path() / "a \"b\" $(x)" / "Halvane.app";
+  std::filesystem::create_directories(bundle / "Contents" / "MacOS");
+  std::ofstream(bundle / "Contents" / "Info.plist")
+      << "<plist><dict><key>CFBundleExecutable</key>\n<string>run-me</string></dict></plist>";
+  const auto program = bundle / "Contents" / "MacOS" / "run-me";
+  std::ofstream(program) << "#!/bin/sh\necho \"started $#\"\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+
+  EXPECT_EQ(run(platform::Tool::open, {bundle.string() + "/"}).out, "started 0\n");
+  EXPECT_EQ(run(platform::Tool::open, {(home.path() / "Missing.app").string()}).status.code, 1);
 }
 
 }  // namespace

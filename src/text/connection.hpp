@@ -27,6 +27,7 @@ struct ConnectionDetail {
   bool show_account = false;
   DetailCause cause = DetailCause::Disconnected;
   Tone tone = Tone::Err;
+  bool operator==(const ConnectionDetail&) const = default;
 };
 
 ConnectionText connection_status(const std::optional<api::Status>& status);

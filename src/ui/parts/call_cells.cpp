@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "text/time_texts.hpp"
 #include "ui/parts/call_look.hpp"
 #include "ui/style/font.hpp"
 #include "ui/widgets/elided_label.hpp"
@@ -68,6 +67,12 @@ CallRowFrame::CallRowFrame(const QString& id, text::CallCategory category, bool 
   widgets::hbox(this, 10, compact ? QMargins{18, 7, 18, 7} : QMargins{16, 8, 16, 8});
 }
 
+void CallRowFrame::set_first(bool first) {
+  const bool was_first = !look().border;
+  if (was_first == first) return;
+  set_look(frame_look(first));
+}
+
 void CallRowFrame::paintEvent(QPaintEvent* event) {
   Box::paintEvent(event);
   QPainter painter(this);
@@ -83,16 +88,14 @@ void CallRowFrame::mouseReleaseEvent(QMouseEvent* event) {
   Box::mouseReleaseEvent(event);
 }
 
-QWidget* call_time_cell(std::int64_t ts_ms, std::int64_t now_ms, bool running) {
-  auto* cell = line(QString::fromStdString(text::ago_text(ts_ms, now_ms)),
-                    running ? Role::text_muted : Role::text_faint, 11.5);
+QWidget* call_time_cell(const QString& when, bool running) {
+  auto* cell = line(when, running ? Role::text_muted : Role::text_faint, 11.5);
+  cell->setObjectName(kCallWhenId);
   cell->setFixedWidth(76);
   return cell;
 }
 
-QWidget* call_status_glyph(const QString& id, const api::CallEvent& call,
-                           const api::ActivityJob* job) {
-  const Glyph glyph = call_glyph(call, job);
+QWidget* call_status_glyph(const QString& id, const Glyph& glyph) {
   if (glyph.spinner) {
     auto* holder = new QWidget;
     holder->setObjectName(id);
@@ -178,11 +181,9 @@ QWidget* project_chip(const std::optional<QString>& chip) {
   return box;
 }
 
-QWidget* call_duration_cell(const api::CallEvent& call, std::int64_t now_ms) {
-  const bool running = call.state == "running";
-  const std::string text = running ? text::duration_ms_text(now_ms - call.ts_ms)
-                                   : text::duration_ms_text(call.duration_ms);
-  auto* cell = line(QString::fromStdString(text), running ? Role::info_text : Role::text_muted, 12);
+QWidget* call_duration_cell(const QString& duration, bool running) {
+  auto* cell = line(duration, running ? Role::info_text : Role::text_muted, 12);
+  cell->setObjectName(kCallDurationId);
   cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   cell->setFixedWidth(64);
   return cell;

@@ -6,6 +6,7 @@
 
 #include "api/activity.hpp"
 #include "text/labels.hpp"
+#include "ui/parts/call_look.hpp"
 #include "ui/style/ink.hpp"
 #include "ui/widgets/box.hpp"
 
@@ -21,6 +22,8 @@ class CallRowFrame : public widgets::Box {
  public:
   CallRowFrame(const QString& id, text::CallCategory category, bool compact, bool first);
 
+  void set_first(bool first);
+
  signals:
   void clicked();
 
@@ -32,13 +35,17 @@ class CallRowFrame : public widgets::Box {
   style::Ink stripe_;
 };
 
-QWidget* call_time_cell(std::int64_t ts_ms, std::int64_t now_ms, bool running);
-QWidget* call_status_glyph(const QString& id, const api::CallEvent& call,
-                           const api::ActivityJob* job);
+// The names of the two time cells, which a row updates in place.
+inline constexpr const char* kCallWhenId = "call-when";
+inline constexpr const char* kCallDurationId = "call-duration";
+
+// How long ago the call started.
+QWidget* call_time_cell(const QString& when, bool running);
+QWidget* call_status_glyph(const QString& id, const Glyph& glyph);
 QWidget* call_kind_pill(std::string_view kind);
 QWidget* render_command_line(const api::CallEvent& call);
 // An empty cell that takes no room without a text.
 QWidget* project_chip(const std::optional<QString>& chip);
-QWidget* call_duration_cell(const api::CallEvent& call, std::int64_t now_ms);
+QWidget* call_duration_cell(const QString& duration, bool running);
 
 }  // namespace halvane::ui::parts

@@ -2,31 +2,55 @@
 
 #include <QHBoxLayout>
 
+#include "text/time_texts.hpp"
 #include "ui/parts/call_cells.hpp"
-#include "ui/parts/call_look.hpp"
+#include "ui/widgets/elided_label.hpp"
 #include "ui/widgets/flex.hpp"
 
 namespace halvane::ui::parts {
 
-CallRowFrame* render_compact_call_row(const api::CallEvent& call, std::int64_t now_ms,
-                                      const std::optional<QString>& chip,
-                                      const std::vector<api::ActivityJob>* jobs, bool first) {
+CompactCallModel compact_call_model(const api::CallEvent& call, std::int64_t now_ms,
+                                    const std::optional<QString>& chip,
+                                    const std::vector<api::ActivityJob>* jobs, bool first) {
+  const bool running = call.state == "running";
+  return {call,
+          call_glyph(call, matched_job(call, jobs)),
+          chip,
+          text::ago_text(call.ts_ms, now_ms),
+          text::duration_ms_text(running ? now_ms - call.ts_ms : call.duration_ms),
+          first};
+}
+
+CallRowFrame* render_compact_call_row(const CompactCallModel& m) {
+  const api::CallEvent& call = m.call;
   const QString id = QString::number(call.id);
   auto* row =
-      new CallRowFrame("call-c-" + id, text::call_kind_label(call.kind).category, true, first);
+      new CallRowFrame("call-c-" + id, text::call_kind_label(call.kind).category, true, m.first);
   auto* layout = static_cast<QHBoxLayout*>(row->layout());
   const bool running = call.state == "running";
-  layout->addWidget(call_time_cell(call.ts_ms, now_ms, running), 0, Qt::AlignVCenter);
-  layout->addWidget(call_status_glyph("glyph-c-" + id, call, matched_job(call, jobs)), 0,
-                    Qt::AlignVCenter);
+  layout->addWidget(call_time_cell(QString::fromStdString(m.when), running), 0, Qt::AlignVCenter);
+  layout->addWidget(call_status_glyph("glyph-c-" + id, m.glyph), 0, Qt::AlignVCenter);
   layout->addWidget(call_kind_pill(call.kind), 0, Qt::AlignVCenter);
   auto* middle = new QWidget;
   widgets::hbox(middle)->addWidget(render_command_line(call), 1, Qt::AlignVCenter);
   widgets::grows(middle);
   layout->addWidget(middle, 1, Qt::AlignVCenter);
-  layout->addWidget(project_chip(chip), 0, Qt::AlignVCenter);
-  layout->addWidget(call_duration_cell(call, now_ms), 0, Qt::AlignVCenter);
+  layout->addWidget(project_chip(m.chip), 0, Qt::AlignVCenter);
+  layout->addWidget(call_duration_cell(QString::fromStdString(m.duration), running), 0,
+                    Qt::AlignVCenter);
   return row;
+}
+
+bool update_compact_call_row(QWidget* row, const CompactCallModel& from,
+                             const CompactCallModel& to) {
+  if (from.call != to.call || from.glyph != to.glyph || from.chip != to.chip) return false;
+  auto* frame = static_cast<CallRowFrame*>(row);
+  frame->set_first(to.first);
+  frame->findChild<widgets::ElidedLabel*>(kCallWhenId)
+      ->set_full_text(QString::fromStdString(to.when));
+  frame->findChild<widgets::ElidedLabel*>(kCallDurationId)
+      ->set_full_text(QString::fromStdString(to.duration));
+  return true;
 }
 
 }  // namespace halvane::ui::parts

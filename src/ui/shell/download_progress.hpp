@@ -15,6 +15,7 @@ struct DownloadProgress {
   QString size_text;
   // "下载完成，正在校验…", "1.2 MB/s · 剩余约 30 秒" or "连接中…"
   QString status_text;
+  bool operator==(const DownloadProgress&) const = default;
 };
 
 DownloadProgress download_progress(const state::download::Downloading& d);

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "ui/shell/download_progress.hpp"
+#include "product.hpp"
 #include "ui/style/font.hpp"
 #include "ui/widgets/box.hpp"
 #include "ui/widgets/btn.hpp"
@@ -11,6 +11,7 @@
 #include "ui/widgets/label.hpp"
 #include "ui/widgets/layout.hpp"
 #include "ui/widgets/modal.hpp"
+#include "ui/widgets/qstring.hpp"
 #include "ui/widgets/rows.hpp"
 #include "ui/widgets/text.hpp"
 
@@ -25,6 +26,7 @@ using widgets::BtnEl;
 using widgets::BtnKind;
 using widgets::Fill;
 namespace download = state::download;
+using widgets::qs;
 
 // Release notes or an error text: clipped, never scrolled, at 200 px.
 QWidget* notes_box(const QString& text, bool error) {
@@ -57,8 +59,7 @@ QLabel* hint_with_gap(const QString& text) {
   return hint;
 }
 
-void add_progress(QVBoxLayout* body, const download::Downloading& d) {
-  const DownloadProgress progress = download_progress(d);
+void add_progress(QVBoxLayout* body, const DownloadProgress& progress) {
   body->addWidget(widgets::progress_bar(
       QStringLiteral("upd-progress"),
       progress.percent ? std::optional(float(*progress.percent)) : std::nullopt));
@@ -84,11 +85,35 @@ std::function<void()> or_nothing(const std::function<void()>& fn) {
 
 }  // namespace
 
-QWidget* update_dialog(const OfferText& offer, const state::DownloadState& dl, Store& store,
-                       const UpdateActions& actions) {
-  const auto* downloading = std::get_if<download::Downloading>(&dl);
-  const auto* failed = std::get_if<download::Failed>(&dl);
-  const bool installing = std::holds_alternative<download::Installing>(dl);
+UpdateDialogModel update_dialog_model(const OfferText& offer, const state::DownloadState& dl) {
+  UpdateDialogModel m;
+  m.offer = offer;
+  if (const auto* downloading = std::get_if<download::Downloading>(&dl)) {
+    m.stage = UpdateStage::Downloading;
+    m.progress = download_progress(*downloading);
+  } else if (std::holds_alternative<download::Installing>(dl)) {
+    m.stage = UpdateStage::Installing;
+  } else if (const auto* failed = std::get_if<download::Failed>(&dl)) {
+    m.stage = UpdateStage::Failed;
+    m.failure = failed->text;
+  }
+  return m;
+}
+
+std::optional<UpdateDialogModel> update_dialog_model(const state::StoreState& s) {
+  if (!s.update_offer || !s.update_modal_open) return std::nullopt;
+  std::optional<QString> notes;
+  if (s.update_offer->notes) notes = qs(*s.update_offer->notes);
+  return update_dialog_model(OfferText{qs(s.update_offer->version), qs(product::kVersion), notes},
+                             s.download);
+}
+
+QWidget* render_update_dialog(const UpdateDialogModel& m, Store& store,
+                              const UpdateActions& actions) {
+  const OfferText& offer = m.offer;
+  const bool downloading = m.stage == UpdateStage::Downloading;
+  const bool installing = m.stage == UpdateStage::Installing;
+  const bool failed = m.stage == UpdateStage::Failed;
   QString title = QStringLiteral("发现新版本 %1").arg(offer.version);
   QString subtitle = QStringLiteral("当前版本 %1").arg(offer.running);
   if (downloading) {
@@ -102,11 +127,11 @@ QWidget* update_dialog(const OfferText& offer, const state::DownloadState& dl, S
     subtitle = QStringLiteral("目标版本 %1").arg(offer.version);
   }
   widgets::ModalParts parts =
-      widgets::modal(QStringLiteral("update-modal"), failed ? Icon::alert : Icon::download,
-                     failed != nullptr, title, subtitle);
+      widgets::modal(QStringLiteral("update-modal"), failed ? Icon::alert : Icon::download, failed,
+                     title, subtitle);
   QVBoxLayout* body = parts.dialog_layout;
   if (downloading) {
-    add_progress(body, *downloading);
+    add_progress(body, *m.progress);
     body->addWidget(
         hint_with_gap(QStringLiteral("可以关闭窗口，下载会在托盘里继续；请不要退出 Halvane。")));
   } else if (installing) {
@@ -114,7 +139,7 @@ QWidget* update_dialog(const OfferText& offer, const state::DownloadState& dl, S
     body->addWidget(hint_with_gap(QStringLiteral(
         "正在替换应用。Halvane 会自动关闭，几秒后自动重新打开；屏幕录制和辅助功能授权会保留。")));
   } else if (failed) {
-    body->addWidget(notes_box(failed->text, true));
+    body->addWidget(notes_box(m.failure, true));
     QLabel* hint = widgets::hint(QStringLiteral("当前版本没有改动，可以继续正常使用。"));
     hint->setWordWrap(true);
     body->addWidget(hint);
@@ -140,7 +165,12 @@ QWidget* update_dialog(const OfferText& offer, const state::DownloadState& dl, S
   return parts.overlay;
 }
 
-QWidget* confirm_dialog(const state::ConfirmPrompt& prompt, Store& store) {
+std::optional<ConfirmModel> confirm_model(const state::StoreState& s) {
+  if (!s.confirm) return std::nullopt;
+  return ConfirmModel{s.confirm->title, s.confirm->body, s.confirm->label, s.confirm->danger};
+}
+
+QWidget* render_confirm_dialog(const ConfirmModel& prompt, Store& store) {
   widgets::ModalParts parts = widgets::modal(QStringLiteral("confirm-modal"), Icon::alert,
                                              prompt.danger, prompt.title, std::nullopt);
   QLabel* body = widgets::plain_label(prompt.body);
@@ -159,7 +189,11 @@ QWidget* confirm_dialog(const state::ConfirmPrompt& prompt, Store& store) {
   return parts.overlay;
 }
 
-QWidget* toast_stack(const std::deque<state::Toast>& toasts) {
+ToastsModel toasts_model(const state::StoreState& s) {
+  return ToastsModel(s.toasts.begin(), s.toasts.end());
+}
+
+QWidget* render_toasts(const ToastsModel& toasts) {
   auto* stack = new QWidget;
   stack->setObjectName(QStringLiteral("toasts"));
   stack->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -6,7 +6,6 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 
-#include "product.hpp"
 #include "ui/shell/preview_mode.hpp"
 #include "ui/shell/startup_screen.hpp"
 #include "ui/style/theme.hpp"
@@ -16,7 +15,6 @@
 namespace halvane::ui::shell {
 namespace {
 
-using state::download::Downloading;
 using state::download::Failed;
 using state::download::Idle;
 
@@ -26,36 +24,6 @@ void swap_in(QBoxLayout* layout, QWidget*& old, QWidget* next) {
   delete old;
   layout->insertWidget(at, next);
   old = next;
-}
-
-// Everything that changes what the update dialog shows.
-QString update_key(const OfferText& offer, const state::DownloadState& download) {
-  QString key = offer.version + u'\n' + offer.running + u'\n' + offer.notes.value_or(QString()) +
-                u'\n' + QString::number(download.index());
-  if (const auto* d = std::get_if<Downloading>(&download)) {
-    key += QStringLiteral("|%1|%2|%3|%4")
-               .arg(d->received)
-               .arg(d->total ? qint64(*d->total) : -1)
-               .arg(d->started.time_since_epoch().count())
-               .arg(d->last_progress.time_since_epoch().count());
-  } else if (const auto* f = std::get_if<Failed>(&download)) {
-    key += u'|' + f->text;
-  }
-  return key;
-}
-
-QString confirm_key(const state::ConfirmPrompt& prompt) {
-  return prompt.title + u'\n' + prompt.body + u'\n' + prompt.label + (prompt.danger ? u'!' : u'.');
-}
-
-std::optional<OfferText> offer_text(const state::StoreState& s) {
-  if (!s.update_offer) return std::nullopt;
-  const auto qs = [](std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-  };
-  std::optional<QString> notes;
-  if (s.update_offer->notes) notes = qs(*s.update_offer->notes);
-  return OfferText{qs(s.update_offer->version), qs(product::kVersion), notes};
 }
 
 }  // namespace
@@ -125,7 +93,7 @@ Shell::~Shell() { qApp->removeEventFilter(this); }
 
 void Shell::set_update_actions(UpdateActions actions) {
   update_actions_ = std::move(actions);
-  update_shown_.clear();
+  update_shown_.reset();
   render_.request();
 }
 
@@ -205,38 +173,33 @@ void Shell::render_frame(const state::StoreState& s) {
 }
 
 void Shell::render_overlays(const state::StoreState& s) {
-  const std::optional<OfferText> offer = offer_text(s);
-  const QString update = offer && s.update_modal_open ? update_key(*offer, s.download) : QString();
-  if (update != update_shown_) {
+  if (auto m = update_dialog_model(s); m != update_shown_) {
     delete update_dialog_;
-    if (!update.isEmpty()) {
-      update_dialog_ = update_dialog(*offer, s.download, store_, update_actions_);
+    if (m) {
+      update_dialog_ = render_update_dialog(*m, store_, update_actions_);
       update_dialog_->setParent(this);
     }
-    update_shown_ = update;
+    update_shown_ = std::move(m);
   }
   if (modal_ != s.modal.data()) {
     modal_ = s.modal.data();
     if (modal_) modal_->setParent(this);
   }
-  const QString confirm = s.confirm ? confirm_key(*s.confirm) : QString();
-  if (confirm != confirm_shown_) {
+  if (auto m = confirm_model(s); m != confirm_shown_) {
     delete confirm_dialog_;
-    if (s.confirm) {
-      confirm_dialog_ = confirm_dialog(*s.confirm, store_);
+    if (m) {
+      confirm_dialog_ = render_confirm_dialog(*m, store_);
       confirm_dialog_->setParent(this);
     }
-    confirm_shown_ = confirm;
+    confirm_shown_ = std::move(m);
   }
-  std::vector<std::uint64_t> toast_ids;
-  for (const state::Toast& toast : s.toasts) toast_ids.push_back(toast.id);
-  if (toast_ids != toasts_shown_) {
+  if (ToastsModel m = toasts_model(s); m != toasts_shown_) {
     delete toasts_;
-    if (!s.toasts.empty()) {
-      toasts_ = toast_stack(s.toasts);
+    if (!m.empty()) {
+      toasts_ = render_toasts(m);
       toasts_->setParent(this);
     }
-    toasts_shown_ = std::move(toast_ids);
+    toasts_shown_ = std::move(m);
   }
   place_overlays();
 }

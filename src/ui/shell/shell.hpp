@@ -96,9 +96,9 @@ class Shell final : public QWidget {
   QPointer<QWidget> confirm_dialog_;
   QPointer<QWidget> toasts_;
   QPointer<QWidget> modal_;
-  QString update_shown_;
-  QString confirm_shown_;
-  std::vector<std::uint64_t> toasts_shown_;
+  std::optional<UpdateDialogModel> update_shown_;
+  std::optional<ConfirmModel> confirm_shown_;
+  ToastsModel toasts_shown_;
 };
 
 }  // namespace halvane::ui::shell

@@ -12,6 +12,7 @@ struct Toast {
   QString text;
   std::uint64_t id = 0;
   ToastKind kind = ToastKind::Info;
+  bool operator==(const Toast&) const = default;
 };
 
 inline std::chrono::milliseconds toast_lifetime(ToastKind kind) {

@@ -26,16 +26,21 @@ QWidget* section_title(const QString& title) {
 }
 
 widgets::Box* list_row(const QString& id, bool first) {
-  widgets::BoxLook look;
-  if (!first) {
-    look.border = style::Role::border;
-    look.border_sides = widgets::kTop;
-  }
-  auto* row = new widgets::Box(look);
+  auto* row = new widgets::Box;
   row->setObjectName(id);
   row->setMinimumHeight(58);
-  widgets::hbox(row, 12, {20, first ? 12 : 13, 20, 12});
+  widgets::hbox(row, 12);
+  set_list_row_first(row, first);
   return row;
+}
+
+void set_list_row_first(widgets::Box* row, bool first) {
+  widgets::BoxLook look = row->look();
+  look.border = first ? std::nullopt : std::optional<style::Ink>(style::Role::border);
+  look.border_sides = first ? widgets::kAllSides : widgets::kTop;
+  row->set_look(std::move(look));
+  // The rule takes the first pixel row.
+  row->layout()->setContentsMargins(20, first ? 12 : 13, 20, 12);
 }
 
 QLabel* group_label(const QString& label, bool alert) {

@@ -22,6 +22,8 @@ QWidget* section_title(const QString& title);
 
 // An empty row for the caller's children, separated from the row above unless it is the first.
 widgets::Box* list_row(const QString& id, bool first);
+// A row that moved to or from the top of its list, without building it again.
+void set_list_row_first(widgets::Box* row, bool first);
 
 QLabel* group_label(const QString& label, bool alert);
 

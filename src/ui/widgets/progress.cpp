@@ -6,6 +6,7 @@
 
 #include "ui/style/animation.hpp"
 #include "ui/widgets/box.hpp"
+#include "ui/widgets/frame_ticker.hpp"
 
 namespace widgets {
 
@@ -16,15 +17,22 @@ ProgressBar::ProgressBar(const QString& id, std::optional<float> percent, QWidge
   setObjectName(id);
   setFixedHeight(6);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  frames_.setInterval(16);
-  connect(&frames_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
+
+ProgressBar::~ProgressBar() { FrameTicker::instance().detach(this); }
 
 void ProgressBar::set_percent(std::optional<float> percent) {
   percent_ = percent;
-  if (isVisible() && !percent_) frames_.start();
-  if (percent_) frames_.stop();
+  follow_ticker();
   update();
+}
+
+void ProgressBar::follow_ticker() {
+  if (isVisible() && !percent_) {
+    FrameTicker::instance().attach(this);
+  } else {
+    FrameTicker::instance().detach(this);
+  }
 }
 
 QRectF ProgressBar::bar_rect() const {
@@ -51,10 +59,8 @@ void ProgressBar::paintEvent(QPaintEvent*) {
   paint_look(painter, bar, fill, false);
 }
 
-void ProgressBar::showEvent(QShowEvent*) {
-  if (!percent_) frames_.start();
-}
+void ProgressBar::showEvent(QShowEvent*) { follow_ticker(); }
 
-void ProgressBar::hideEvent(QHideEvent*) { frames_.stop(); }
+void ProgressBar::hideEvent(QHideEvent*) { FrameTicker::instance().detach(this); }
 
 }  // namespace widgets

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QTimer>
 #include <QWidget>
 #include <optional>
 
@@ -10,11 +9,13 @@ namespace widgets {
 double fill_fraction(float percent);
 
 // A 6 px track with a determinate fill, or (without a percent) a bar of 35 % sliding through it
-// every 1.2 s, keyed by the element id so a rebuilt bar keeps its phase.
+// every 1.2 s, a frame at each tick of the shared frame ticker while it is shown, keyed by the
+// element id so a rebuilt bar keeps its phase.
 class ProgressBar : public QWidget {
   Q_OBJECT
  public:
   ProgressBar(const QString& id, std::optional<float> percent, QWidget* parent = nullptr);
+  ~ProgressBar() override;
 
   void set_percent(std::optional<float> percent);
   // The bar's rectangle inside the track at this moment.
@@ -26,8 +27,10 @@ class ProgressBar : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  // Ticks only while shown and sliding.
+  void follow_ticker();
+
   std::optional<float> percent_;
-  QTimer frames_;
 };
 
 }  // namespace widgets

@@ -5,6 +5,7 @@
 
 #include "ui/style/animation.hpp"
 #include "ui/style/icon.hpp"
+#include "ui/widgets/frame_ticker.hpp"
 
 namespace widgets {
 
@@ -13,9 +14,9 @@ Spinner::Spinner(const QString& id, style::Ink ink, int px, QWidget* parent)
   setObjectName(id);
   setFixedSize(px, px);
   setAttribute(Qt::WA_TransparentForMouseEvents);
-  frames_.setInterval(16);
-  connect(&frames_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
+
+Spinner::~Spinner() { FrameTicker::instance().detach(this); }
 
 double Spinner::angle() const {
   return style::spin_angle(
@@ -43,8 +44,8 @@ void Spinner::paintEvent(QPaintEvent*) {
   painter.drawPixmap(QPointF(-px_ / 2.0, -px_ / 2.0), pixmap);
 }
 
-void Spinner::showEvent(QShowEvent*) { frames_.start(); }
+void Spinner::showEvent(QShowEvent*) { FrameTicker::instance().attach(this); }
 
-void Spinner::hideEvent(QHideEvent*) { frames_.stop(); }
+void Spinner::hideEvent(QHideEvent*) { FrameTicker::instance().detach(this); }
 
 }  // namespace widgets

@@ -99,7 +99,8 @@ class CompactRow : public HomeFixture {
  protected:
   QWidget* row(const api::CallEvent& c, std::optional<QString> chip = std::nullopt,
                std::int64_t now_ms = 1'700'000'000'000 + 65'000) {
-    return show(halvane::ui::parts::render_compact_call_row(c, now_ms, chip, nullptr, true));
+    using namespace halvane::ui::parts;
+    return show(render_compact_call_row(compact_call_model(c, now_ms, chip, nullptr, true)));
   }
   static QString title(QWidget* row) {
     return row->findChild<widgets::ElidedLabel*>("call-title")->full_text();

@@ -3,12 +3,13 @@
 #include <QLabel>
 
 #include "home_fixture.hpp"
+#include "ui/pages/home/home_lists.hpp"
 #include "ui/widgets/button.hpp"
 #include "ui/widgets/elided_label.hpp"
 
 namespace {
 
-using halvane::ui::pages::HomeLinks;
+using namespace halvane::ui::pages;
 using halvane::ui::state::StoreState;
 using home_test::HomeFixture;
 
@@ -88,6 +89,20 @@ class HomeCards : public HomeFixture {
     return out;
   }
 
+  QWidget* counters(const StoreState& s) {
+    return show(render_counters(counters_model(s), links_));
+  }
+  QWidget* calls_card(const StoreState& s) {
+    auto* card = new RecentCallsCard(links_);
+    card->show_model(recent_calls_model(s));
+    return show(card);
+  }
+  QWidget* jobs_card(const StoreState& s) {
+    auto* card = new RecentJobsCard(links_);
+    card->show_model(recent_jobs_model(s));
+    return show(card);
+  }
+
   std::vector<QString> opened_;
   HomeLinks links_{
       .open_calls = [this] { opened_.push_back("calls"); },
@@ -102,9 +117,9 @@ class HomeCards : public HomeFixture {
 
 TEST_F(HomeCards, CountersAndListsOfABusyComputer) {
   const StoreState s = busy_state();
-  show(halvane::ui::pages::counters_row(s, links_));
-  show(halvane::ui::pages::recent_calls_card(s, links_));
-  show(halvane::ui::pages::recent_jobs_card(s, links_));
+  counters(s);
+  calls_card(s);
+  jobs_card(s);
   EXPECT_EQ(text_of("stat-calls-value"), "7");
   EXPECT_EQ(text_of("stat-calls-sub"), "1 个正在执行");
   EXPECT_EQ(text_of("stat-jobs-value"), "2");
@@ -126,7 +141,7 @@ TEST_F(HomeCards, CountersBeforeAnythingIsKnown) {
   StoreState s;
   s.running_calls = 0;
   s.events = {call(1, "error", std::nullopt)};
-  show(halvane::ui::pages::counters_row(s, links_));
+  counters(s);
   EXPECT_EQ(text_of("stat-calls-value"), "—");
   EXPECT_EQ(text_of("stat-calls-sub"), "其中 1 次失败");
   EXPECT_EQ(text_of("stat-jobs-value"), "0");
@@ -139,7 +154,7 @@ TEST_F(HomeCards, ChipsAppearOnceCallsNameTwoProjects) {
   // Beyond the six shown, yet it switches chips on for every row with a project.
   s.events.push_back(call(20, "ok", "p2"));
   s.events[0].project.reset();
-  show(halvane::ui::pages::recent_calls_card(s, links_));
+  calls_card(s);
   EXPECT_EQ(count_prefix("call-chip"), 5);
   EXPECT_EQ(find("call-c-1")->findChild<QWidget*>("call-chip"), nullptr);
   EXPECT_TRUE(labels_in("call-c-3").contains("app")) << "the project's name";
@@ -149,7 +164,7 @@ TEST_F(HomeCards, JobRows) {
   StoreState s = busy_state();
   (*s.jobs)[0].summary = "cargo test";
   (*s.jobs)[1].started_at = double(kNow) / 1000 - 7200;
-  show(halvane::ui::pages::recent_jobs_card(s, links_));
+  jobs_card(s);
   auto* titled = find("home-job-job-0")->findChild<widgets::ElidedLabel*>("job-title");
   EXPECT_EQ(titled->full_text(), "cargo test");
   EXPECT_NE(titled->font().family(),
@@ -162,48 +177,61 @@ TEST_F(HomeCards, JobRows) {
 
 TEST_F(HomeCards, EmptyAndLoadingLists) {
   StoreState s;
-  show(halvane::ui::pages::recent_calls_card(s, links_));
-  show(halvane::ui::pages::recent_jobs_card(s, links_));
+  auto* calls = new RecentCallsCard(links_);
+  auto* jobs = new RecentJobsCard(links_);
+  const auto show_state = [&](const StoreState& state) {
+    calls->show_model(recent_calls_model(state));
+    jobs->show_model(recent_jobs_model(state));
+  };
+  show_state(s);
+  show(calls);
+  show(jobs);
   EXPECT_EQ(labels_in("home-calls").count("加载中…"), 1);
   EXPECT_EQ(labels_in("home-jobs").count("加载中…"), 1);
   s.activity_loaded = true;
   s.events = {automatic(1)};
   s.jobs.emplace();
-  delete find("home-calls");
-  delete find("home-jobs");
-  show(halvane::ui::pages::recent_calls_card(s, links_));
-  show(halvane::ui::pages::recent_jobs_card(s, links_));
+  show_state(s);
   EXPECT_TRUE(labels_in("home-calls").contains("还没有调用"));
+  EXPECT_FALSE(labels_in("home-calls").contains("加载中…"));
   EXPECT_TRUE(labels_in("home-jobs").contains("暂时没有后台任务"));
+
+  const StoreState busy = busy_state();
+  show_state(busy);
+  EXPECT_EQ(count_prefix("call-c-"), 6);
+  EXPECT_FALSE(labels_in("home-calls").contains("还没有调用"));
+  show_state(s);
+  EXPECT_EQ(count_prefix("call-c-"), 0) << "rows of calls that are gone go with them";
+  EXPECT_EQ(count_prefix("home-job-"), 0);
 }
 
 TEST_F(HomeCards, AStoppedTunnelWhileCheckingOffersOnlyARetryNow) {
   api::Status s = online();
   s.tunnel = "stopped";
   s.bind.state = "checking";
-  show(halvane::ui::pages::connection_callout(s, links_));
+  show(render_connection_callout(connection_callout_model(s), links_));
   auto* retry = find<widgets::Button>("stopped-retry");
   ASSERT_NE(retry, nullptr);
   EXPECT_EQ(retry->el().label(), "立即重试");
   EXPECT_EQ(find("stopped-account"), nullptr);
   click(retry);
   EXPECT_EQ(opened_, (std::vector<QString>{"retry"}));
-  EXPECT_EQ(halvane::ui::pages::connection_callout(online(), links_), nullptr);
-  EXPECT_EQ(halvane::ui::pages::connection_callout(std::nullopt, links_), nullptr);
+  EXPECT_EQ(connection_callout_model(online()), std::nullopt);
+  EXPECT_EQ(connection_callout_model(std::nullopt), std::nullopt);
 }
 
 TEST_F(HomeCards, AddressNoticeUntilAcknowledged) {
   StoreState s = busy_state();
   s.status->notice = api::Notice{1, "address_changed", "MCP 地址已更换", 0};
-  show(halvane::ui::pages::address_callout(s, links_));
+  show(render_address_callout(address_callout_model(s), links_));
   click("addr-copy");
   click("addr-ack");
   EXPECT_EQ(opened_, (std::vector<QString>{"copy", "ack"}));
   s.address_notice_dismissed = true;
-  EXPECT_EQ(halvane::ui::pages::address_callout(s, links_), nullptr);
+  EXPECT_EQ(address_callout_model(s), std::nullopt);
   s.address_notice_dismissed = false;
   s.status->notice->kind = "re_registered";
-  EXPECT_EQ(halvane::ui::pages::address_callout(s, links_), nullptr);
+  EXPECT_EQ(address_callout_model(s), std::nullopt);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QTest>
 #include <chrono>
 #include <fstream>
@@ -99,12 +100,13 @@ class HomeAgainstDevCore : public ::testing::Test {
     }
     return n;
   }
+  // The top row by its place in the list's layout: geometry and visibility of a row that has
+  // just been inserted wait for the next turn of the event loop.
   QString first_call_row() const {
     for (QWidget* w : home_page_->findChildren<QWidget*>()) {
-      if (w->objectName().startsWith("call-c-") && w->isVisibleTo(home_page_.get()) &&
-          w->y() <= 1) {
-        return w->objectName();
-      }
+      if (!w->objectName().startsWith("call-c-")) continue;
+      QLayoutItem* top = w->parentWidget()->layout()->itemAt(0);
+      return top && top->widget() ? top->widget()->objectName() : QString();
     }
     return {};
   }
@@ -143,7 +145,9 @@ TEST_F(HomeAgainstDevCore, CountersFollowTheSimulatedAssistantAndMatchTheCore) {
   open_home();
   ASSERT_TRUE(wait_for([&] { return value("stat-calls").toInt() >= 8; }, std::chrono::seconds(40)))
       << value("stat-calls").toStdString();
-  EXPECT_EQ(rows("call-c-"), 6);
+  // Rows inserted by the render that set the counter are shown at the next turn of the loop.
+  EXPECT_TRUE(wait_for([&] { return rows("call-c-") == 6; }, std::chrono::seconds(10)))
+      << rows("call-c-");
   EXPECT_LE(rows("home-job-"), 5);
   EXPECT_EQ(value("stat-projects"), "1");
   EXPECT_NE(home_page_->url_box(), nullptr);
@@ -153,7 +157,8 @@ TEST_F(HomeAgainstDevCore, CountersFollowTheSimulatedAssistantAndMatchTheCore) {
   EXPECT_TRUE(wait_for([&] { return first_call_row() != newest; }, std::chrono::seconds(20)))
       << "a new call comes to the top while the page is open";
   EXPECT_TRUE(wait_for([&] { return rows("home-job-") > 0; }, std::chrono::seconds(20)));
-  EXPECT_EQ(rows("call-c-"), 6);
+  EXPECT_TRUE(wait_for([&] { return rows("call-c-") == 6; }, std::chrono::seconds(10)))
+      << rows("call-c-");
 
   // Without the simulation nothing moves any more, so the page settles on the core's figures.
   start();

@@ -83,8 +83,10 @@ std::unique_ptr<QWidget> dialogs_view() {
             state::download::Failed{QStringLiteral("安装包的签名不对，已拒绝安装。")})}) {
     auto* pane = new QWidget;
     pane->setMinimumSize(480, 420);
-    QWidget* dialog = shell::update_dialog(
-        {QStringLiteral("0.0.56"), QStringLiteral("0.0.55"), QStringLiteral("更快的连接。")}, dl,
+    QWidget* dialog = shell::render_update_dialog(
+        shell::update_dialog_model(
+            {QStringLiteral("0.0.56"), QStringLiteral("0.0.55"), QStringLiteral("更快的连接。")},
+            dl),
         store, {});
     dialog->setParent(pane);
     dialog->setGeometry(0, 0, 480, 420);
@@ -92,18 +94,16 @@ std::unique_ptr<QWidget> dialogs_view() {
   }
   auto* pane = new QWidget;
   pane->setMinimumSize(480, 420);
-  state::ConfirmPrompt prompt{QStringLiteral("删除项目"),
-                              QStringLiteral("项目文件不会被删除。"),
-                              QStringLiteral("删除"),
-                              true,
-                              {}};
-  QWidget* confirm = shell::confirm_dialog(prompt, store);
+  const shell::ConfirmModel prompt{QStringLiteral("删除项目"),
+                                   QStringLiteral("项目文件不会被删除。"), QStringLiteral("删除"),
+                                   true};
+  QWidget* confirm = shell::render_confirm_dialog(prompt, store);
   confirm->setParent(pane);
   confirm->setGeometry(0, 0, 480, 420);
-  std::deque<state::Toast> toasts{
+  const shell::ToastsModel toasts{
       {QStringLiteral("已复制"), 1, state::ToastKind::Success},
       {QStringLiteral("连接失败：后台服务没有响应"), 2, state::ToastKind::Error}};
-  QWidget* stack = shell::toast_stack(toasts);
+  QWidget* stack = shell::render_toasts(toasts);
   stack->setParent(pane);
   stack->setGeometry(QRect(QPoint(480 - 20 - 300, 420 - 20 - stack->sizeHint().height()),
                            QSize(300, stack->sizeHint().height())));

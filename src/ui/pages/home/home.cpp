@@ -1,16 +1,10 @@
 #include "ui/pages/home/home.hpp"
 
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
-#include <cmath>
-#include <numbers>
 
 #include "api/permissions.hpp"
 #include "base/unicode.hpp"
-#include "text/connection.hpp"
-#include "text/time_texts.hpp"
-#include "ui/parts/call_look.hpp"
 #include "ui/parts/self_test_panel.hpp"
 #include "ui/parts/url_box.hpp"
 #include "ui/state/request_chain.hpp"
@@ -29,71 +23,7 @@ namespace halvane::ui::pages {
 namespace {
 
 using style::Role;
-using text::Tone;
-
-// The sentence that points at an address box below it.
-constexpr std::string_view kAddressBelow = "AI 助手可以通过下面的 MCP 地址使用这台电脑上的项目。";
-
 using widgets::qs;
-
-std::optional<Role> tone_accent(Tone tone) {
-  switch (tone) {
-    case Tone::Ok:
-      return Role::ok;
-    case Tone::Warn:
-      return Role::warn;
-    case Tone::Err:
-      return Role::err;
-    case Tone::Info:
-      return Role::info;
-    case Tone::Neutral:
-      break;
-  }
-  return std::nullopt;
-}
-
-// The remote-access card: tinted by the connection's tone, fading into the panel colour along a
-// gradient that runs at 160°, the way the tone reads first at the card's top left.
-class RemoteCard : public QWidget {
- public:
-  // Kept below the painted box.
-  static constexpr int kBottomMargin = 16;
-
-  explicit RemoteCard(Tone tone) : tone_(tone) { setObjectName("remote-card"); }
-
-  struct Colours {
-    style::Hsla accent, tint, border;
-  };
-  static Colours colours(Tone tone) {
-    const style::Pal& p = style::pal();
-    const auto accent = tone_accent(tone);
-    if (!accent) return {p[Role::text_faint], p[Role::panel], p[Role::border]};
-    const style::Hsla a = p[*accent];
-    const float soft_alpha = p[style::tone_soft(tone)].a;
-    return {a, style::mix(p[Role::panel], a, soft_alpha), style::mix(p[Role::border], a, 0.32f)};
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    const Colours c = colours(tone_);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5 - kBottomMargin);
-    const double angle = 160 * std::numbers::pi / 180;
-    const QPointF dir(std::sin(angle), -std::cos(angle));
-    const double half = (std::abs(r.width() * dir.x()) + std::abs(r.height() * dir.y())) / 2;
-    QLinearGradient gradient(r.center() - dir * half, r.center() + dir * half);
-    gradient.setColorAt(0, style::to_qcolor(c.tint));
-    gradient.setColorAt(0.55, style::to_qcolor(style::pal()[Role::panel]));
-    gradient.setColorAt(1, style::to_qcolor(style::pal()[Role::panel]));
-    painter.setBrush(gradient);
-    painter.setPen(QPen(style::to_qcolor(c.border), 1));
-    painter.drawRoundedRect(r, 16, 16);
-  }
-
- private:
-  Tone tone_;
-};
 
 QWidget* dot(const style::Hsla& colour) {
   widgets::BoxLook look;
@@ -105,61 +35,31 @@ QWidget* dot(const style::Hsla& colour) {
   return mark;
 }
 
-bool is_paused(const state::StoreState& s) { return s.status && s.status->tunnel == "paused"; }
-bool is_registered(const state::StoreState& s) { return s.status && s.status->device_registered; }
-
-QString calls_key(const state::StoreState& s) {
-  QString key = QStringLiteral("%1|%2|").arg(s.activity_loaded).arg(s.activity_error);
-  const auto visible = visible_calls(s.events);
-  const std::vector<api::ActivityJob>* jobs = s.jobs ? &*s.jobs : nullptr;
-  for (std::size_t i = 0; i < std::min(visible.size(), kRecentCalls); ++i) {
-    const api::CallEvent& c = *visible[i];
-    const api::ActivityJob* job = parts::matched_job(c, jobs);
-    const bool running = c.state == "running";
-    key += QStringLiteral("%1.%2.%3.%4.%5.%6;")
-               .arg(c.id)
-               .arg(c.rev)
-               .arg(qs(text::ago_text(c.ts_ms, s.now_ms)))
-               .arg(running ? qs(text::duration_ms_text(s.now_ms - c.ts_ms)) : QString())
-               .arg(job ? qs(job->status) : QString())
-               .arg(call_chip(c, visible, s.projects).value_or(QString()));
-  }
-  return key;
-}
-
-QString jobs_key(const state::StoreState& s) {
-  if (!s.jobs) return QStringLiteral("unknown");
-  QString key = QString::number(s.jobs->size()) + '|';
-  for (std::size_t i = 0; i < std::min(s.jobs->size(), kRecentJobs); ++i) {
-    const api::ActivityJob& job = (*s.jobs)[i];
-    key += qs(job.job_id) + '.' + qs(job.status) + '.' + qs(job.summary.value_or("-")) + '.' +
-           qs(job.kind.value_or("-")) + '.' + qs(job.project) + '.' +
-           qs(text::job_elapsed_text(job)) + '.' +
-           qs(text::ago_or_date(job.started_at ? job.started_at : job.created_at, s.now_ms)) + ';';
-  }
-  return key;
-}
-
-QString stat_key(const StatValue& stat) {
-  return stat.value + '|' + QString::number(int(stat.colour)) + '|' + stat.sub + ';';
-}
-
 }  // namespace
 
 Home::Home(state::Store& store, QWidget* parent)
-    : QWidget(parent), store_(&store), renders_(this, [this] { render(); }) {
+    : QWidget(parent), store_(&store), renders_(this, [this] { render(); }), links_(links()) {
   setObjectName("home");
   connect(store_, &state::Store::changed, this, [this] { renders_.request(); });
   connect(store_, &state::Store::statusApplied, this, [this] { load_device(); });
   self_test_ = new parts::SelfTestPanel(this);
-  connect(self_test_, &parts::SelfTestPanel::changed, this, [this] {
-    ++self_test_revision_;
-    renders_.request();
-  });
+  connect(self_test_, &parts::SelfTestPanel::changed, this, [this] { renders_.request(); });
+
+  remote_card_ = new RemoteCard;
+  remote_column_ = widgets::vbox(remote_card_, 0, {22, 20, 22, 20 + RemoteCard::kBottomMargin});
+  address_area_ = new QWidget;
+  widgets::vbox(address_area_, 0, {0, 16, 0, 0});
+  remote_column_->addWidget(address_area_);
+  calls_card_ = new RecentCallsCard(links_);
+  jobs_card_ = new RecentJobsCard(links_);
 
   column_ = widgets::vbox(this);
   column_->addWidget(widgets::page_header(
       "主页", QStringLiteral("这台电脑的远程访问状态，以及 AI 助手此刻在做什么。")));
+  for (QWidget* part : {static_cast<QWidget*>(remote_card_), static_cast<QWidget*>(calls_card_),
+                        static_cast<QWidget*>(jobs_card_)}) {
+    column_->addWidget(part);
+  }
   column_->addStretch(1);
 
   load_device();
@@ -186,32 +86,19 @@ void Home::load_device() {
 void Home::apply_device(std::expected<api::DeviceInfo, api::ApiError> result) {
   device_loading_ = false;
   if (!result) return;
-  const bool was_loaded = std::exchange(device_loaded_, true);
-  const bool was_supported =
-      std::exchange(account_address_supported_, result->account_address_supported.value_or(false));
-  const bool hint_changed = !was_loaded || was_supported != account_address_supported_;
+  device_loaded_ = true;
+  account_address_supported_ = result->account_address_supported.value_or(false);
   std::optional<std::string> address;
   if (result->mcp_url && !text::trim_white_space(*result->mcp_url).empty()) {
     address = std::move(result->mcp_url);
   }
   if (!address) {
-    if (url_box_) {
-      delete url_box_.data();
-      renders_.request();
-    } else if (hint_changed) {
-      renders_.request();
-    }
-    return;
-  }
-  if (url_box_ && url_box_->address() == *address) {
-    if (hint_changed) renders_.request();
-    return;
-  }
-  if (url_box_) {
+    delete url_box_.data();
+  } else if (!url_box_) {
+    url_box_ = new parts::UrlBox(std::move(*address));
+    static_cast<QVBoxLayout*>(address_area_->layout())->insertWidget(0, url_box_);
+  } else if (url_box_->address() != *address) {
     url_box_->set_address(std::move(*address));
-  } else {
-    url_box_ = new parts::UrlBox(std::move(*address), this);
-    url_box_->hide();
   }
   renders_.request();
 }
@@ -234,96 +121,60 @@ HomeLinks Home::links() {
   };
 }
 
-void Home::place(Section& section, int index, const QString& key,
-                 const std::function<QWidget*()>& build) {
-  if (section.widget && section.key == key) return;
-  section.key = key;
-  QWidget* fresh = build();
-  if (!fresh) {
-    fresh = new QWidget;
-    fresh->setFixedHeight(0);
-  }
-  if (section.widget) {
-    // The address box outlives the card that shows it.
-    if (url_box_ && section.widget->isAncestorOf(url_box_)) {
-      url_box_->hide();
-      url_box_->setParent(this);
-    }
-    column_->replaceWidget(section.widget, fresh);
-    delete section.widget;
-  } else {
-    column_->insertWidget(index, fresh);
-  }
-  section.widget = fresh;
-}
-
 void Home::render() {
   const state::StoreState& s = store_->state();
-  const HomeLinks to = links();
-  place(error_section_, 1, error_, [this]() -> QWidget* {
-    if (error_.isEmpty()) return nullptr;
-    QWidget* callout = widgets::callout(Tone::Err, error_, nullptr);
+  error_section_.place(column_, 1, error_, [](const QString& error) -> QWidget* {
+    if (error.isEmpty()) return nullptr;
+    QWidget* callout = widgets::callout(text::Tone::Err, error, nullptr);
     callout->setObjectName("home-error");
     return callout;
   });
-  const auto detail = s.status ? text::connection_detail(*s.status) : std::nullopt;
-  place(stopped_section_, 2,
-        detail ? QStringLiteral("%1|%2|%3|%4|%5")
-                     .arg(qs(detail->text))
-                     .arg(detail->show_retry)
-                     .arg(detail->show_account)
-                     .arg(int(detail->cause))
-                     .arg(int(detail->tone))
-               : QString(),
-        [&] { return connection_callout(s.status, to); });
-  const bool notice = s.status && s.status->notice && !s.address_notice_dismissed &&
-                      s.status->notice->kind == "address_changed";
-  place(address_section_, 3, notice ? qs(s.status->notice->text) : QString(),
-        [&] { return address_callout(s, to); });
-  place(remote_section_, 4, remote_card_key(), [this] { return remote_card(); });
-  place(counters_section_, 5,
-        stat_key(calls_stat(s)) + stat_key(jobs_stat(s)) + stat_key(projects_stat(s)),
-        [&] { return counters_row(s, to); });
-  place(calls_section_, 6, calls_key(s), [&] { return recent_calls_card(s, to); });
-  place(jobs_section_, 7, jobs_key(s), [&] { return recent_jobs_card(s, to); });
+  stopped_section_.place(column_, 2, connection_callout_model(s.status),
+                         [this](const auto& m) { return render_connection_callout(m, links_); });
+  address_notice_section_.place(column_, 3, address_callout_model(s), [this](const auto& m) {
+    return render_address_callout(m, links_);
+  });
+  render_remote_card(s);
+  counters_section_.place(column_, 5, counters_model(s),
+                          [this](const CountersModel& m) { return render_counters(m, links_); });
+  calls_card_->show_model(recent_calls_model(s));
+  jobs_card_->show_model(recent_jobs_model(s));
 }
 
-QString Home::remote_card_key() const {
-  const state::StoreState& s = store_->state();
-  const text::ConnectionText ct = text::connection_status(s.status);
-  return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
-      .arg(qs(ct.title), qs(ct.detail))
-      .arg(int(ct.tone))
-      .arg(is_registered(s))
-      .arg(is_paused(s))
-      .arg(remote_busy_)
-      .arg(QString::number(quintptr(url_box_.data())) + (device_loaded_ ? "l" : "-") +
-           (account_address_supported_ ? "a" : "-"))
-      .arg(allow_commands_ ? int(*allow_commands_) : -1)
-      .arg(self_test_revision_);
+void Home::render_remote_card(const state::StoreState& s) {
+  const RemoteHeaderModel header =
+      remote_header_model(s, url_box_ != nullptr, remote_busy_, self_test_->running());
+  remote_card_->set_tone(header.tone);
+  remote_header_.place(remote_column_, 0, header,
+                       [this](const RemoteHeaderModel& m) { return render_remote_header(m); });
+  const AddressHint hint =
+      address_hint_model(s, url_box_ != nullptr, device_loaded_, account_address_supported_);
+  address_hint_.place(static_cast<QVBoxLayout*>(address_area_->layout()), 1, hint,
+                      render_address_hint);
+  address_area_->setVisible(url_box_ || hint != AddressHint::None);
+  self_test_section_.place(
+      remote_column_, 2,
+      SelfTestModel{self_test_->running(), self_test_->error_text(), self_test_->result()},
+      [this](const SelfTestModel&) { return self_test_->result_panel(); });
+  allow_commands_section_.place(remote_column_, 3, allow_commands_, [this](std::optional<bool> on) {
+    return render_allow_commands(on);
+  });
 }
 
-QWidget* Home::remote_card() {
-  const state::StoreState& s = store_->state();
-  const text::ConnectionText ct = text::connection_status(s.status);
-  const bool registered = is_registered(s);
-  auto* card = new RemoteCard(ct.tone);
-  auto* layout = widgets::vbox(card, 0, {22, 20, 22, 20 + RemoteCard::kBottomMargin});
-
+QWidget* Home::render_remote_header(const RemoteHeaderModel& m) {
   auto* header = new QWidget;
   auto* header_row = widgets::hbox(header, 14);
-  header_row->addWidget(dot(RemoteCard::colours(ct.tone).accent), 0, Qt::AlignVCenter);
+  header_row->addWidget(dot(RemoteCard::colours(m.tone).accent), 0, Qt::AlignVCenter);
   auto* texts = new QWidget;
   auto* text_column = widgets::vbox(texts, 2);
-  QLabel* title = widgets::plain_label(qs(ct.title));
+  QLabel* title = widgets::plain_label(qs(m.title));
   title->setObjectName("remote-title");
   title->setFont(style::font_px(17, 650));
   title->setWordWrap(true);
   widgets::set_ink(title, Role::text);
   text_column->addWidget(title);
-  const bool points_at_box = ct.detail == kAddressBelow && !url_box_;
-  if (!ct.detail.empty() && !points_at_box) {
-    QLabel* detail = widgets::plain_label(QString::fromStdString(ct.detail));
+  if (!m.detail.empty()) {
+    QLabel* detail = widgets::plain_label(qs(m.detail));
     detail->setObjectName("remote-detail");
     detail->setFont(style::font_px(13));
     detail->setWordWrap(true);
@@ -332,54 +183,26 @@ QWidget* Home::remote_card() {
   }
   widgets::grows(texts);
   header_row->addWidget(texts, 1, Qt::AlignVCenter);
-  header_row->addWidget(remote_actions(registered, is_paused(s)), 0, Qt::AlignVCenter);
-  layout->addWidget(header);
 
-  if (QWidget* address = address_area(registered)) {
-    layout->addSpacing(16);
-    layout->addWidget(address);
-  }
-  if (QWidget* result = self_test_->result_panel()) layout->addWidget(result);
-  if (allow_commands_) layout->addWidget(allow_commands_row());
-  return card;
-}
-
-QWidget* Home::remote_actions(bool registered, bool paused) {
   auto* actions = new QWidget;
   auto* row = widgets::hbox(actions, 8);
-  row->addWidget(self_test_->run_button(!registered), 0, Qt::AlignVCenter);
-  widgets::BtnEl toggle("toggle-remote", paused ? "恢复访问" : "暂停访问");
-  toggle.icon(paused ? style::Icon::play : style::Icon::pause)
-      .kind(paused ? widgets::BtnKind::Primary : widgets::BtnKind::Secondary)
-      .disabled(!registered || remote_busy_);
+  row->addWidget(self_test_->run_button(!m.registered), 0, Qt::AlignVCenter);
+  widgets::BtnEl toggle("toggle-remote", m.paused ? "恢复访问" : "暂停访问");
+  toggle.icon(m.paused ? style::Icon::play : style::Icon::pause)
+      .kind(m.paused ? widgets::BtnKind::Primary : widgets::BtnKind::Secondary)
+      .disabled(!m.registered || m.busy);
   toggle.on_click([self = QPointer<Home>(this)] {
     if (self) self->on_pause_click();
   });
   row->addWidget(toggle.render(), 0, Qt::AlignVCenter);
   actions->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  return actions;
+  header_row->addWidget(actions, 0, Qt::AlignVCenter);
+  return header;
 }
 
-QWidget* Home::address_area(bool registered) {
-  if (url_box_) {
-    url_box_->show();
-    return url_box_;
-  }
-  if (!device_loaded_ || !registered) return nullptr;
-  QLabel* hint = widgets::muted_text(
-      account_address_supported_
-          ? QStringLiteral(
-                "这台电脑上没有保存 MCP 地址。已经填到 AI 助手里的地址仍然有效。"
-                "可以在另一台已保存地址的电脑上打开一次 Halvane，或点「重置 MCP 地址」生成新地址。")
-          : QStringLiteral(
-                "这台电脑上没有保存 MCP 地址。请到「设置 › 设备」点「重新连接」重新获取。"));
-  hint->setObjectName("address-missing");
-  hint->setWordWrap(true);
-  return hint;
-}
-
-QWidget* Home::allow_commands_row() {
-  const bool on = *allow_commands_;
+QWidget* Home::render_allow_commands(std::optional<bool> allowed) {
+  if (!allowed) return nullptr;
+  const bool on = *allowed;
   auto* toggle = widgets::toggle_switch("allow-commands", on, false);
   connect(toggle, &widgets::Mark::activated, this, [this, on] { on_allow_commands_click(on); });
   widgets::BoxLook look;

@@ -9,8 +9,11 @@
 #include "api/devices.hpp"
 #include "api/error.hpp"
 #include "ui/pages/home/home_cards.hpp"
+#include "ui/pages/home/home_lists.hpp"
+#include "ui/pages/home/home_remote.hpp"
 #include "ui/parts/url_box.hpp"
 #include "ui/state/store.hpp"
+#include "ui/widgets/model_section.hpp"
 #include "ui/widgets/render_scheduler.hpp"
 
 class QVBoxLayout;
@@ -22,9 +25,9 @@ class SelfTestPanel;
 namespace halvane::ui::pages {
 
 // The first page once this computer is signed in and registered: can assistants reach it, and
-// what are they doing. Almost everything is read from the Store at each render; the page keeps
-// only its address box, the self-test, the permission switch and the message of its last failed
-// action.
+// what are they doing. Each part is a model read from the Store at each render, and is built
+// again only when its model changed; the page keeps only its address box, the self-test, the
+// permission switch and the message of its last failed action.
 class Home : public QWidget {
   Q_OBJECT
  public:
@@ -48,25 +51,15 @@ class Home : public QWidget {
   bool remote_busy() const { return remote_busy_; }
 
  private:
-  // A part of the page that is built again only when what it shows changed.
-  struct Section {
-    QString key;
-    QWidget* widget = nullptr;
-  };
-
   void apply_device(std::expected<api::DeviceInfo, api::ApiError> result);
   void on_remote_toggled(std::expected<api::Json, api::ApiError> result, bool resume);
   void on_allow_commands_set(std::expected<bool, api::ApiError> result);
   void on_address_copied(std::expected<api::DeviceInfo, api::ApiError> result);
 
   void render();
-  void place(Section& section, int index, const QString& key,
-             const std::function<QWidget*()>& build);
-  QString remote_card_key() const;
-  QWidget* remote_card();
-  QWidget* remote_actions(bool registered, bool paused);
-  QWidget* address_area(bool registered);
-  QWidget* allow_commands_row();
+  void render_remote_card(const state::StoreState& s);
+  QWidget* render_remote_header(const RemoteHeaderModel& model);
+  QWidget* render_allow_commands(std::optional<bool> allowed);
   HomeLinks links();
 
   state::Store* store_;
@@ -78,12 +71,26 @@ class Home : public QWidget {
   bool device_loading_ = false;
   bool remote_busy_ = false;
   std::optional<bool> allow_commands_;
-  std::uint64_t self_test_revision_ = 0;
 
   widgets::RenderScheduler renders_;
+  HomeLinks links_;
   QVBoxLayout* column_;
-  Section error_section_, stopped_section_, address_section_, remote_section_, counters_section_,
-      calls_section_, jobs_section_;
+  widgets::ModelSection<QString> error_section_;
+  widgets::ModelSection<std::optional<text::ConnectionDetail>> stopped_section_;
+  widgets::ModelSection<std::optional<std::string>> address_notice_section_;
+  widgets::ModelSection<CountersModel> counters_section_;
+
+  RemoteCard* remote_card_;
+  QVBoxLayout* remote_column_;
+  widgets::ModelSection<RemoteHeaderModel> remote_header_;
+  // Holds the address box, or the hint that stands in for it.
+  QWidget* address_area_;
+  widgets::ModelSection<AddressHint> address_hint_;
+  widgets::ModelSection<SelfTestModel> self_test_section_;
+  widgets::ModelSection<std::optional<bool>> allow_commands_section_;
+
+  RecentCallsCard* calls_card_;
+  RecentJobsCard* jobs_card_;
 };
 
 }  // namespace halvane::ui::pages

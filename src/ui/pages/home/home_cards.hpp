@@ -3,15 +3,18 @@
 #include <QAbstractButton>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "api/status.hpp"
+#include "text/connection.hpp"
 #include "ui/pages/home/home_stats.hpp"
 #include "ui/state/store.hpp"
 #include "ui/style/icon.hpp"
 #include "ui/widgets/box.hpp"
 
-// The home page's parts below the remote-access card, built from the Store's state.
+// The home page's callouts and counters, each a model read from the Store's state and a render
+// function from that model.
 namespace halvane::ui::pages {
 
 // Where the page's links and buttons lead; the page fills them in.
@@ -42,15 +45,24 @@ class StatCard : public QAbstractButton {
 };
 
 // The white card that holds the recent calls and jobs.
-widgets::Box* home_card();
+widgets::BoxLook home_card_look();
 
-// None unless the tunnel stopped.
-QWidget* connection_callout(const std::optional<api::Status>& status, const HomeLinks& links);
-// None unless an address-changed notice waits for the user.
-QWidget* address_callout(const state::StoreState& s, const HomeLinks& links);
+// The stopped tunnel's explanation; none unless the tunnel stopped.
+std::optional<text::ConnectionDetail> connection_callout_model(
+    const std::optional<api::Status>& status);
+QWidget* render_connection_callout(const std::optional<text::ConnectionDetail>& model,
+                                   const HomeLinks& links);
 
-QWidget* counters_row(const state::StoreState& s, const HomeLinks& links);
-QWidget* recent_calls_card(const state::StoreState& s, const HomeLinks& links);
-QWidget* recent_jobs_card(const state::StoreState& s, const HomeLinks& links);
+// The text of an address-changed notice that waits for the user; none otherwise.
+std::optional<std::string> address_callout_model(const state::StoreState& s);
+QWidget* render_address_callout(const std::optional<std::string>& model, const HomeLinks& links);
+
+struct CountersModel {
+  StatValue calls, jobs, projects;
+  bool operator==(const CountersModel&) const = default;
+};
+
+CountersModel counters_model(const state::StoreState& s);
+QWidget* render_counters(const CountersModel& model, const HomeLinks& links);
 
 }  // namespace halvane::ui::pages

@@ -1,0 +1,21 @@
+#include "ui/widgets/replace_widget.hpp"
+
+#include <QBoxLayout>
+#include <QWidget>
+
+namespace widgets {
+
+void replace_in_layout(QBoxLayout* layout, QWidget* old, QWidget* fresh) {
+  // The window's focus child, which an inactive window keeps too.
+  QWidget* focused = old->window()->focusWidget();
+  const bool had_focus = focused && (focused == old || old->isAncestorOf(focused));
+  // Only a named widget has a namesake.
+  const QString name = had_focus ? focused->objectName() : QString();
+  delete layout->replaceWidget(old, fresh);
+  delete old;
+  if (name.isEmpty()) return;
+  QWidget* heir = fresh->objectName() == name ? fresh : fresh->findChild<QWidget*>(name);
+  if (heir) heir->setFocus();
+}
+
+}  // namespace widgets

@@ -1,0 +1,94 @@
+#include "ui/widgets/keyed_rows.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "themed.hpp"
+
+namespace {
+
+// A row shows a text; a text starting with '!' cannot be updated in place.
+struct RowModel {
+  QString text;
+  bool operator==(const RowModel&) const = default;
+};
+
+struct RowList {
+  Themed themed;
+  QVBoxLayout* layout = new QVBoxLayout(&themed.window);
+  int built = 0;
+  widgets::KeyedRows<RowModel> rows{layout,
+                                    [this](const RowModel& m) {
+                                      ++built;
+                                      auto* row = new QWidget;
+                                      auto* label = new QLabel(m.text, row);
+                                      label->setObjectName("text");
+                                      auto* field = new QLineEdit(row);
+                                      field->setObjectName("field");
+                                      return row;
+                                    },
+                                    [](QWidget* row, const RowModel&, const RowModel& to) {
+                                      if (to.text.startsWith('!')) return false;
+                                      row->findChild<QLabel*>("text")->setText(to.text);
+                                      return true;
+                                    }};
+
+  void sync(std::initializer_list<std::pair<std::string, QString>> entries) {
+    std::vector<widgets::KeyedRows<RowModel>::Row> next;
+    for (const auto& [id, text] : entries) next.push_back({id, {text}});
+    rows.sync(std::move(next));
+  }
+  std::vector<QString> texts() const {
+    std::vector<QString> out;
+    for (int i = 0; i < layout->count(); ++i) {
+      out.push_back(layout->itemAt(i)->widget()->findChild<QLabel*>("text")->text());
+    }
+    return out;
+  }
+};
+
+TEST(KeyedRows, NewRowsAreInsertedChangedOnesUpdatedGoneOnesRemovedAndTheRestKept) {
+  RowList list;
+  list.sync({{"a", "A"}, {"b", "B"}, {"c", "C"}, {"d", "D"}});
+  ASSERT_EQ(list.built, 4);
+  QPointer<QWidget> a = list.rows.widget("a"), b = list.rows.widget("b"), c = list.rows.widget("c"),
+                    d = list.rows.widget("d");
+
+  list.sync({{"n", "N"}, {"a", "A"}, {"b", "B2"}, {"d", "!D"}});
+
+  EXPECT_EQ(list.built, 4 + 2) << "only the new row and the one that declined an update are built";
+  EXPECT_EQ(list.rows.widget("a"), a.data());
+  EXPECT_EQ(list.rows.widget("b"), b.data()) << "updated in place";
+  EXPECT_TRUE(c.isNull()) << "a gone row is destroyed";
+  EXPECT_TRUE(d.isNull()) << "a row that cannot be updated is replaced";
+  EXPECT_EQ(list.texts(), (std::vector<QString>{"N", "A", "B2", "!D"}));
+  EXPECT_EQ(list.layout->count(), 4);
+
+  list.sync({{"d", "!D"}, {"a", "A"}});
+  EXPECT_EQ(list.built, 6) << "a reordered row is moved, not built";
+  EXPECT_EQ(list.texts(), (std::vector<QString>{"!D", "A"}));
+  EXPECT_EQ(list.rows.widget("b"), nullptr);
+}
+
+TEST(KeyedRows, FocusSurvivesUpdatesAndPassesToTheRebuiltRowsNamesake) {
+  RowList list;
+  list.sync({{"a", "A"}, {"b", "B"}});
+  QPointer<QLineEdit> field = list.rows.widget("b")->findChild<QLineEdit*>("field");
+  field->setFocus();
+  ASSERT_EQ(list.themed.window.focusWidget(), field);
+
+  list.sync({{"n", "N"}, {"a", "A2"}, {"b", "B"}});
+  EXPECT_EQ(list.themed.window.focusWidget(), field);
+
+  list.sync({{"a", "A2"}, {"b", "!B"}});
+  QWidget* heir = list.rows.widget("b")->findChild<QLineEdit*>("field");
+  ASSERT_NE(heir, nullptr);
+  EXPECT_TRUE(field.isNull());
+  EXPECT_EQ(list.themed.window.focusWidget(), heir);
+}
+
+}  // namespace

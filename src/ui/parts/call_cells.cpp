@@ -31,6 +31,9 @@ widgets::BoxLook frame_look(bool first) {
   return look;
 }
 
+// A time cell's text changes every second; at a fixed size that never lays out the page again.
+void fix_size(QWidget* cell, int width) { cell->setFixedSize(width, cell->sizeHint().height()); }
+
 widgets::ElidedLabel* line(const QString& text, Role ink, double px) {
   auto* label = new widgets::ElidedLabel(text);
   label->setFont(style::font_px(px));
@@ -88,10 +91,19 @@ void CallRowFrame::mouseReleaseEvent(QMouseEvent* event) {
   Box::mouseReleaseEvent(event);
 }
 
+Role call_time_ink(bool running) { return running ? Role::text_muted : Role::text_faint; }
+
+Role call_duration_ink(bool running) { return running ? Role::info_text : Role::text_muted; }
+
+Role call_title_ink(const api::CallEvent& call) {
+  if (call.state == "error") return Role::err_text;
+  return call.summary.empty() ? Role::text_faint : Role::text;
+}
+
 QWidget* call_time_cell(const QString& when, bool running) {
-  auto* cell = line(when, running ? Role::text_muted : Role::text_faint, 11.5);
+  auto* cell = line(when, call_time_ink(running), 11.5);
   cell->setObjectName(kCallWhenId);
-  cell->setFixedWidth(76);
+  fix_size(cell, 76);
   return cell;
 }
 
@@ -150,9 +162,8 @@ QWidget* render_command_line(const api::CallEvent& call) {
     layout->addWidget(mark, 0, Qt::AlignVCenter);
     layout->addSpacing(7);
   }
-  const bool error = call.state == "error";
   const bool has_summary = !call.summary.empty();
-  const Role ink = error ? Role::err_text : has_summary ? Role::text : Role::text_faint;
+  const Role ink = call_title_ink(call);
   auto* text = new widgets::ElidedLabel(
       QString::fromStdString(has_summary ? one_line(call.summary) : call.tool));
   text->setObjectName("call-title");
@@ -182,10 +193,10 @@ QWidget* project_chip(const std::optional<QString>& chip) {
 }
 
 QWidget* call_duration_cell(const QString& duration, bool running) {
-  auto* cell = line(duration, running ? Role::info_text : Role::text_muted, 12);
+  auto* cell = line(duration, call_duration_ink(running), 12);
   cell->setObjectName(kCallDurationId);
   cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  cell->setFixedWidth(64);
+  fix_size(cell, 64);
   return cell;
 }
 

@@ -39,6 +39,11 @@ class CallRowFrame : public widgets::Box {
 inline constexpr const char* kCallWhenId = "call-when";
 inline constexpr const char* kCallDurationId = "call-duration";
 
+// The inks of a call's texts: its start time, its duration and its title.
+style::Role call_time_ink(bool running);
+style::Role call_duration_ink(bool running);
+style::Role call_title_ink(const api::CallEvent& call);
+
 // How long ago the call started.
 QWidget* call_time_cell(const QString& when, bool running);
 QWidget* call_status_glyph(const QString& id, const Glyph& glyph);

@@ -6,6 +6,8 @@
 #include "ui/parts/call_cells.hpp"
 #include "ui/widgets/elided_label.hpp"
 #include "ui/widgets/flex.hpp"
+#include "ui/widgets/label.hpp"
+#include "ui/widgets/replace_widget.hpp"
 
 namespace halvane::ui::parts {
 
@@ -43,13 +45,28 @@ CallRowFrame* render_compact_call_row(const CompactCallModel& m) {
 
 bool update_compact_call_row(QWidget* row, const CompactCallModel& from,
                              const CompactCallModel& to) {
-  if (from.call != to.call || from.glyph != to.glyph || from.chip != to.chip) return false;
+  const api::CallEvent& was = from.call;
+  const api::CallEvent& call = to.call;
+  if (was.id != call.id || was.kind != call.kind || was.tool != call.tool ||
+      was.summary != call.summary || from.chip != to.chip) {
+    return false;
+  }
   auto* frame = static_cast<CallRowFrame*>(row);
   frame->set_first(to.first);
-  frame->findChild<widgets::ElidedLabel*>(kCallWhenId)
-      ->set_full_text(QString::fromStdString(to.when));
-  frame->findChild<widgets::ElidedLabel*>(kCallDurationId)
-      ->set_full_text(QString::fromStdString(to.duration));
+  const bool running = call.state == "running";
+  auto* when = frame->findChild<widgets::ElidedLabel*>(kCallWhenId);
+  when->set_full_text(QString::fromStdString(to.when));
+  widgets::set_ink(when, call_time_ink(running));
+  auto* duration = frame->findChild<widgets::ElidedLabel*>(kCallDurationId);
+  duration->set_full_text(QString::fromStdString(to.duration));
+  widgets::set_ink(duration, call_duration_ink(running));
+  widgets::set_ink(frame->findChild<QWidget*>("call-title"), call_title_ink(call));
+  if (from.glyph != to.glyph) {
+    const QString glyph_id = "glyph-c-" + QString::number(call.id);
+    widgets::replace_in_layout(static_cast<QBoxLayout*>(frame->layout()),
+                               frame->findChild<QWidget*>(glyph_id, Qt::FindDirectChildrenOnly),
+                               call_status_glyph(glyph_id, to.glyph));
+  }
   return true;
 }
 

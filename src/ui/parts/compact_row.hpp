@@ -34,8 +34,8 @@ CompactCallModel compact_call_model(const api::CallEvent& call, std::int64_t now
 // "call-c-<id>". The caller wires its click.
 CallRowFrame* render_compact_call_row(const CompactCallModel& model);
 
-// Brings a row from one model to another in place when only its times or its place in the list
-// changed; false when it has to be built anew.
+// Brings a row from one model to another in place while it shows the same command (a call that
+// runs, ends or moves down the list); false when it has to be built anew.
 bool update_compact_call_row(QWidget* row, const CompactCallModel& from,
                              const CompactCallModel& to);
 

@@ -51,7 +51,7 @@ widgets::Box* badge_dot() {
 
 NavItem::NavItem(const QString& label, style::Icon icon, std::optional<std::uint64_t> badge,
                  bool collapsed, bool current, QWidget* parent)
-    : QWidget(parent), collapsed_(collapsed), current_(current) {
+    : QWidget(parent), label_(label), collapsed_(collapsed), current_(current) {
   setObjectName(QStringLiteral("nav-") + label);
   setAccessibleName(label);
   setCursor(Qt::PointingHandCursor);
@@ -66,12 +66,7 @@ NavItem::NavItem(const QString& label, style::Icon icon, std::optional<std::uint
     row->addStretch(1);
     row->addWidget(glyph);
     row->addStretch(1);
-    if (badge) {
-      dot_ = badge_dot();
-      dot_->setParent(this);
-    }
-    widgets::set_plain_tooltip(this,
-                               badge ? QStringLiteral("%1 · %2").arg(label).arg(*badge) : label);
+    set_badge(badge);
     return;
   }
   row->addWidget(glyph);
@@ -80,7 +75,36 @@ NavItem::NavItem(const QString& label, style::Icon icon, std::optional<std::uint
   widgets::set_ink(text, ink);
   widgets::grows(text);
   row->addWidget(text, 1);
-  if (badge) row->addWidget(count_pill(*badge));
+  set_badge(badge);
+}
+
+void NavItem::set_badge(std::optional<std::uint64_t> badge) {
+  if (collapsed_) {
+    widgets::set_plain_tooltip(this,
+                               badge ? QStringLiteral("%1 · %2").arg(label_).arg(*badge) : label_);
+    if (badge && !dot_) {
+      dot_ = badge_dot();
+      dot_->setParent(this);
+      place_dot();
+      dot_->show();
+    } else if (!badge) {
+      delete std::exchange(dot_, nullptr);
+    }
+    return;
+  }
+  if (badge && pill_) {
+    pill_->setText(QString::number(*badge));
+  } else if (badge) {
+    pill_ = count_pill(*badge);
+    layout()->addWidget(pill_);
+  } else {
+    delete std::exchange(pill_, nullptr);
+  }
+}
+
+void NavItem::place_dot() {
+  // 3 px above and 4 px right of the icon's top right corner, with its 2 px border around it.
+  if (dot_) dot_->move(width() / 2 + 9 + 4 - 8 - 2, height() / 2 - 9 - 3 - 2);
 }
 
 QRectF NavItem::row_rect() const {
@@ -118,8 +142,7 @@ void NavItem::paintEvent(QPaintEvent*) {
 
 void NavItem::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  // 3 px above and 4 px right of the icon's top right corner, with its 2 px border around it.
-  if (dot_) dot_->move(width() / 2 + 9 + 4 - 8 - 2, height() / 2 - 9 - 3 - 2);
+  place_dot();
 }
 
 void NavItem::mousePressEvent(QMouseEvent* event) {

@@ -6,6 +6,8 @@
 
 #include "ui/style/icon.hpp"
 
+class QLabel;
+
 namespace halvane::ui::shell {
 
 // One navigation row of the sidebar. It spans the sidebar's full width and paints its row inset by
@@ -18,6 +20,9 @@ class NavItem final : public QWidget {
 
   static constexpr int kInset = 10;
 
+  // The count beside the label, or the dot on the icon when collapsed; none without a count.
+  void set_badge(std::optional<std::uint64_t> badge);
+
  signals:
   void clicked();
 
@@ -29,10 +34,13 @@ class NavItem final : public QWidget {
 
  private:
   QRectF row_rect() const;
+  void place_dot();
 
+  QString label_;
   bool collapsed_;
   bool current_;
   bool pressed_ = false;
+  QLabel* pill_ = nullptr;
   QWidget* dot_ = nullptr;
 };
 

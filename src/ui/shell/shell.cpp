@@ -153,7 +153,9 @@ void Shell::render() {
 
 void Shell::render_frame(const state::StoreState& s) {
   if (SidebarModel m = sidebar_model(s); m != sidebar_shown_) {
-    swap_in(frame_row_, sidebar_, render_sidebar(m, store_));
+    if (!sidebar_shown_ || !update_sidebar(sidebar_, *sidebar_shown_, m)) {
+      swap_in(frame_row_, sidebar_, render_sidebar(m, store_));
+    }
     sidebar_shown_ = std::move(m);
   }
   // The window's whole content width decides the search control's shape.

@@ -198,6 +198,16 @@ SidebarModel sidebar_model(const state::StoreState& s) {
   return m;
 }
 
+bool update_sidebar(QWidget* sidebar, const SidebarModel& from, const SidebarModel& to) {
+  SidebarModel same_count = to;
+  same_count.active = from.active;
+  if (same_count != from) return false;
+  auto* activity = sidebar->findChild<NavItem*>(QStringLiteral("nav-活动"));
+  if (!activity) return false;
+  activity->set_badge(to.active > 0 ? std::optional(to.active) : std::nullopt);
+  return true;
+}
+
 QWidget* render_sidebar(const SidebarModel& m, state::Store& store) {
   BoxLook look;
   look.fill = Fill{Role::surface};

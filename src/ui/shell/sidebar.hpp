@@ -30,6 +30,10 @@ struct SidebarModel {
 
 SidebarModel sidebar_model(const state::StoreState& state);
 
+// Brings a rendered sidebar from one model to another in place when only the count of active
+// work changed; false when it has to be rendered anew.
+bool update_sidebar(QWidget* sidebar, const SidebarModel& from, const SidebarModel& to);
+
 // The left column: logo, title and version ("app-version"), the connection pill ("conn-pill"),
 // the navigation ("nav-主页" …) and the account chip ("me"). 196 px wide, 64 collapsed.
 QWidget* render_sidebar(const SidebarModel& model, state::Store& store);

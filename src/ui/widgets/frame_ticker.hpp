@@ -13,7 +13,7 @@ namespace widgets {
 // all in the same frame, so the window paints once per frame however many controls turn.
 class FrameTicker : public QObject {
  public:
-  static constexpr int kFrameMs = 66;
+  static constexpr int kFrameMs = 100;
 
   static FrameTicker& instance();
 

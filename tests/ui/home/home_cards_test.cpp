@@ -90,7 +90,9 @@ class HomeCards : public HomeFixture {
   }
 
   QWidget* counters(const StoreState& s) {
-    return show(render_counters(counters_model(s), links_));
+    auto* counters = new Counters(links_);
+    counters->show_model(counters_model(s));
+    return show(counters);
   }
   QWidget* calls_card(const StoreState& s) {
     auto* card = new RecentCallsCard(links_);

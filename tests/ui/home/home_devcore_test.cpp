@@ -5,10 +5,12 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QTest>
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -154,8 +156,20 @@ TEST_F(HomeAgainstDevCore, CountersFollowTheSimulatedAssistantAndMatchTheCore) {
 
   const QString newest = first_call_row();
   ASSERT_FALSE(newest.isEmpty());
+  // Rows of calls that have ended, and hand no work to a job, do not change any more.
+  std::map<QString, QPointer<QWidget>> ended;
+  for (const api::CallEvent& call : store_->state().events) {
+    if (call.state == "running" || call.job_id) continue;
+    const QString id = QStringLiteral("call-c-%1").arg(call.id);
+    if (auto* row = home_page_->findChild<QWidget*>(id)) ended[id] = row;
+  }
   EXPECT_TRUE(wait_for([&] { return first_call_row() != newest; }, std::chrono::seconds(20)))
       << "a new call comes to the top while the page is open";
+  for (const auto& [id, row] : ended) {
+    if (QWidget* now = home_page_->findChild<QWidget*>(id)) {
+      EXPECT_EQ(now, row.data()) << id.toStdString() << " is the same widget";
+    }
+  }
   EXPECT_TRUE(wait_for([&] { return rows("home-job-") > 0; }, std::chrono::seconds(20)));
   EXPECT_TRUE(wait_for([&] { return rows("call-c-") == 6; }, std::chrono::seconds(10)))
       << rows("call-c-");

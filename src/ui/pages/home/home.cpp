@@ -50,14 +50,15 @@ Home::Home(state::Store& store, QWidget* parent)
   address_area_ = new QWidget;
   widgets::vbox(address_area_, 0, {0, 16, 0, 0});
   remote_column_->addWidget(address_area_);
+  counters_ = new Counters(links_);
   calls_card_ = new RecentCallsCard(links_);
   jobs_card_ = new RecentJobsCard(links_);
 
   column_ = widgets::vbox(this);
   column_->addWidget(widgets::page_header(
       "主页", QStringLiteral("这台电脑的远程访问状态，以及 AI 助手此刻在做什么。")));
-  for (QWidget* part : {static_cast<QWidget*>(remote_card_), static_cast<QWidget*>(calls_card_),
-                        static_cast<QWidget*>(jobs_card_)}) {
+  for (QWidget* part :
+       std::initializer_list<QWidget*>{remote_card_, counters_, calls_card_, jobs_card_}) {
     column_->addWidget(part);
   }
   column_->addStretch(1);
@@ -135,8 +136,7 @@ void Home::render() {
     return render_address_callout(m, links_);
   });
   render_remote_card(s);
-  counters_section_.place(column_, 5, counters_model(s),
-                          [this](const CountersModel& m) { return render_counters(m, links_); });
+  counters_->show_model(counters_model(s));
   calls_card_->show_model(recent_calls_model(s));
   jobs_card_->show_model(recent_jobs_model(s));
 }

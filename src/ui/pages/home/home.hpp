@@ -78,7 +78,6 @@ class Home : public QWidget {
   widgets::ModelSection<QString> error_section_;
   widgets::ModelSection<std::optional<text::ConnectionDetail>> stopped_section_;
   widgets::ModelSection<std::optional<std::string>> address_notice_section_;
-  widgets::ModelSection<CountersModel> counters_section_;
 
   RemoteCard* remote_card_;
   QVBoxLayout* remote_column_;
@@ -89,6 +88,7 @@ class Home : public QWidget {
   widgets::ModelSection<SelfTestModel> self_test_section_;
   widgets::ModelSection<std::optional<bool>> allow_commands_section_;
 
+  Counters* counters_;
   RecentCallsCard* calls_card_;
   RecentJobsCard* jobs_card_;
 };

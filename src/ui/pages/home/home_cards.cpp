@@ -51,10 +51,9 @@ BtnEl small_button(const QString& id, const QString& label, BtnKind kind,
 
 }  // namespace
 
-StatCard::StatCard(const QString& id, const QString& label, Icon icon, const StatValue& stat) {
+StatCard::StatCard(const QString& id, const QString& label, Icon icon) {
   setObjectName(id);
   setCursor(Qt::PointingHandCursor);
-  setAccessibleName(stat.value + " · " + stat.sub);
   look_.fill = Fill{Role::panel};
   look_.border = Role::border;
   look_.radius = 14;
@@ -69,16 +68,22 @@ StatCard::StatCard(const QString& id, const QString& label, Icon icon, const Sta
   widgets::set_ink(label_text, Role::text_muted);
   label_layout->addWidget(label_text, 1);
   layout->addWidget(label_row);
-  QLabel* value = widgets::plain_label(stat.value);
-  value->setObjectName(id + "-value");
-  value->setFont(style::font_px(28, 650));
-  widgets::set_ink(value, stat.colour);
-  layout->addWidget(value);
-  QLabel* sub = widgets::plain_label(stat.sub);
-  sub->setObjectName(id + "-sub");
-  sub->setFont(style::font_px(12));
-  widgets::set_ink(sub, Role::text_faint);
-  layout->addWidget(sub);
+  value_ = widgets::plain_label(QString());
+  value_->setObjectName(id + "-value");
+  value_->setFont(style::font_px(28, 650));
+  layout->addWidget(value_);
+  sub_ = widgets::plain_label(QString());
+  sub_->setObjectName(id + "-sub");
+  sub_->setFont(style::font_px(12));
+  widgets::set_ink(sub_, Role::text_faint);
+  layout->addWidget(sub_);
+}
+
+void StatCard::show_stat(const StatValue& stat) {
+  setAccessibleName(stat.value + " · " + stat.sub);
+  value_->setText(stat.value);
+  widgets::set_ink(value_, stat.colour);
+  sub_->setText(stat.sub);
 }
 
 void StatCard::paintEvent(QPaintEvent*) {
@@ -158,17 +163,26 @@ CountersModel counters_model(const state::StoreState& s) {
   return {calls_stat(s), jobs_stat(s), projects_stat(s)};
 }
 
-QWidget* render_counters(const CountersModel& m, const HomeLinks& links) {
-  auto* row = new QWidget;
-  auto* layout = widgets::hbox(row, 12, {0, 0, 0, 16});
+Counters::Counters(const HomeLinks& links)
+    : calls_(new StatCard("stat-calls", "活动", Icon::activity)),
+      jobs_(new StatCard("stat-jobs", "后台任务", Icon::none)),
+      projects_(new StatCard("stat-projects", "项目", Icon::none)) {
+  auto* layout = widgets::hbox(this, 12, {0, 0, 0, 16});
   const auto add = [&](StatCard* card, const std::function<void()>& action) {
     QObject::connect(card, &QAbstractButton::clicked, card, action);
     layout->addWidget(card, 1);
   };
-  add(new StatCard("stat-calls", "活动", Icon::activity, m.calls), links.open_calls);
-  add(new StatCard("stat-jobs", "后台任务", Icon::none, m.jobs), links.open_jobs);
-  add(new StatCard("stat-projects", "项目", Icon::none, m.projects), links.open_projects);
-  return row;
+  add(calls_, links.open_calls);
+  add(jobs_, links.open_jobs);
+  add(projects_, links.open_projects);
+}
+
+void Counters::show_model(const CountersModel& m) {
+  if (shown_ && *shown_ == m) return;
+  calls_->show_stat(m.calls);
+  jobs_->show_stat(m.jobs);
+  projects_->show_stat(m.projects);
+  shown_ = m;
 }
 
 }  // namespace halvane::ui::pages

@@ -13,6 +13,8 @@
 #include "ui/style/icon.hpp"
 #include "ui/widgets/box.hpp"
 
+class QLabel;
+
 // The home page's callouts and counters, each a model read from the Store's state and a render
 // function from that model.
 namespace halvane::ui::pages {
@@ -33,7 +35,8 @@ struct HomeLinks {
 class StatCard : public QAbstractButton {
   Q_OBJECT
  public:
-  StatCard(const QString& id, const QString& label, style::Icon icon, const StatValue& stat);
+  StatCard(const QString& id, const QString& label, style::Icon icon);
+  void show_stat(const StatValue& stat);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -42,6 +45,8 @@ class StatCard : public QAbstractButton {
 
  private:
   widgets::BoxLook look_;
+  QLabel* value_;
+  QLabel* sub_;
 };
 
 // The white card that holds the recent calls and jobs.
@@ -63,6 +68,19 @@ struct CountersModel {
 };
 
 CountersModel counters_model(const state::StoreState& s);
-QWidget* render_counters(const CountersModel& model, const HomeLinks& links);
+
+// The three counters side by side; a change of figures changes their texts in place.
+class Counters : public QWidget {
+  Q_OBJECT
+ public:
+  explicit Counters(const HomeLinks& links);
+  void show_model(const CountersModel& model);
+
+ private:
+  StatCard* calls_;
+  StatCard* jobs_;
+  StatCard* projects_;
+  std::optional<CountersModel> shown_;
+};
 
 }  // namespace halvane::ui::pages

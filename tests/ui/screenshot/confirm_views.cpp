@@ -35,11 +35,11 @@ std::unique_ptr<QWidget> confirm_level_view() {
   screenshot_runtime();
   static state::Store store(state::PrefsFile(HALVANE_TEST_ROOT "/screenshot-confirm.json"));
   const text::Question q = text::computer_level_question(3);
-  state::ConfirmPrompt prompt{
-      widgets::qs(q.title), widgets::qs(q.body), widgets::qs(q.label), q.danger, {}};
+  const shell::ConfirmModel prompt{widgets::qs(q.title), widgets::qs(q.body), widgets::qs(q.label),
+                                   q.danger};
   auto view = std::make_unique<OverlayHost>();
   view->setMinimumSize(720, 520);
-  view->set_overlay(shell::confirm_dialog(prompt, store));
+  view->set_overlay(shell::render_confirm_dialog(prompt, store));
   return view;
 }
 

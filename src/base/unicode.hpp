@@ -24,6 +24,9 @@ std::string lower_case(std::string_view utf8);
 // Characters with the Unicode White_Space property.
 bool is_white_space(char32_t c);
 
+// Letters (Alphabetic, so Chinese characters count) and numbers (Nd, Nl, No).
+bool is_alphanumeric(char32_t c);
+
 std::string_view trim_white_space(std::string_view utf8);
 
 }  // namespace text

@@ -2,18 +2,10 @@
 
 #include "base/char_filters.hpp"
 #include "base/unicode.hpp"
+#include "text/joined.hpp"
 
 namespace text {
 namespace {
-
-std::string joined(const std::vector<std::string>& names, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) out += separator;
-    out += names[i];
-  }
-  return out;
-}
 
 // Names of the first `limit` projects, then " 等 {total} 个" when they are fewer than total.
 std::string names_with_total(const std::vector<api::DeviceProject>& projects, std::size_t limit,

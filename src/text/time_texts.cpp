@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "text/local_time.hpp"
+#include "text/number_clamp.hpp"
 #include "text/rfc3339.hpp"
 
 namespace text {
@@ -22,14 +23,6 @@ std::int64_t elapsed_ms(std::int64_t ts_ms, std::int64_t now_ms) {
                       : std::numeric_limits<std::int64_t>::max();
   }
   return d;
-}
-
-// Clamps a floating-point value into the 64-bit range; not-a-number gives 0.
-std::int64_t clamp_to_i64(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
-  if (value <= -9.2233720368547758e18) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(value);
 }
 
 template <typename... Args>

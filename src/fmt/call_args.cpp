@@ -235,12 +235,12 @@ std::optional<FieldRow> arg_row(std::string_view key, const Json& value) {
 }  // namespace
 
 std::optional<CallArgs> format_call_args(const api::CallEvent& call) {
-  const auto parsed = parse_call_json(call.args);
-  if (!parsed || !parsed->is_object()) return std::nullopt;
+  const Json parsed = api::parse_json(call.args);
+  if (!parsed.is_object()) return std::nullopt;
   std::string tool = call.tool;
-  const Json* args = &*parsed;
-  const Json* inner_tool = member(*parsed, "tool");
-  const Json* inner_args = member(*parsed, "arguments");
+  const Json* args = &parsed;
+  const Json* inner_tool = member(parsed, "tool");
+  const Json* inner_args = member(parsed, "arguments");
   if (call.tool == "call_runtime_tool" && inner_tool != nullptr && inner_tool->is_string() &&
       inner_args != nullptr && inner_args->is_object()) {
     tool = inner_tool->get<std::string>();

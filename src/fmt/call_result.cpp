@@ -83,8 +83,8 @@ constexpr std::array<std::string_view, 10> kListKeys{
 
 std::optional<Json> whole_result(const api::CallEvent& call) {
   if (!call.result) return std::nullopt;
-  auto whole = parse_call_json(*call.result);
-  if (!whole || !whole->is_object()) return std::nullopt;
+  auto whole = api::parse_json(*call.result);
+  if (!whole.is_object()) return std::nullopt;
   return whole;
 }
 

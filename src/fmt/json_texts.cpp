@@ -9,8 +9,6 @@
 namespace fmt {
 namespace {
 
-constexpr int kMaxDepth = 256;
-
 // Values come from a parse, so their strings are valid UTF-8; a value built elsewhere must not
 // throw either.
 std::string dump(const api::Json& value, int indent) {
@@ -18,22 +16,6 @@ std::string dump(const api::Json& value, int indent) {
 }
 
 }  // namespace
-
-std::optional<api::Json> parse_call_json(std::string_view text) {
-  bool too_deep = false;
-  // `depth` counts the containers already open when one more starts.
-  const api::Json::parser_callback_t limit_depth = [&](int depth, api::Json::parse_event_t event,
-                                                       api::Json&) {
-    const bool starts = event == api::Json::parse_event_t::object_start ||
-                        event == api::Json::parse_event_t::array_start;
-    if (starts && depth >= kMaxDepth) too_deep = true;
-    return !too_deep;
-  };
-  api::Json value = api::Json::parse(text.begin(), text.end(), limit_depth,
-                                     /*allow_exceptions=*/false);
-  if (too_deep || value.is_discarded()) return std::nullopt;
-  return value;
-}
 
 std::string arg_value_text(const api::Json& value) {
   if (value.is_string()) return value.get<std::string>();
@@ -51,8 +33,8 @@ std::string member_text(const api::Json& object, std::string_view key) {
 }
 
 std::string pretty_json_text(std::string_view text) {
-  const auto value = parse_call_json(text);
-  return value ? pretty_json(*value) : std::string(text);
+  const auto value = api::parse_json(text);
+  return value.is_discarded() ? std::string(text) : pretty_json(value);
 }
 
 std::string pretty_json(const api::Json& value) { return dump(value, 2); }

@@ -9,10 +9,6 @@
 // Texts of the untyped JSON values in tool-call arguments and results.
 namespace fmt {
 
-// Tool-call arguments and results as JSON; none when the text is not JSON or nests deeper than
-// the parser allows, so assistant-made input cannot exhaust the stack.
-std::optional<api::Json> parse_call_json(std::string_view text);
-
 // A number in JSON notation (30.0 stays "30.0"), a string unchanged, anything else as compact
 // JSON.
 std::string arg_value_text(const api::Json& value);

@@ -38,9 +38,10 @@ TEST(HostileInput, JsonNestedTooDeeplyCountsAsNotJson) {
   EXPECT_FALSE(fmt::format_call_args(call_with("{\"a\":" + closed + "}", std::nullopt)));
   EXPECT_EQ(fmt::pretty_json_text(closed), closed);
 
-  EXPECT_TRUE(fmt::parse_call_json(nested(256)));
-  EXPECT_FALSE(fmt::parse_call_json(nested(257)));
-  EXPECT_FALSE(fmt::parse_call_json("{\"a\":" + nested(256) + "}"));
+  EXPECT_NE(fmt::pretty_json_text(nested(256)), nested(256));
+  EXPECT_EQ(fmt::pretty_json_text(nested(257)), nested(257));
+  EXPECT_TRUE(fmt::format_call_args(call_with("{\"a\":" + nested(255) + "}", std::nullopt)));
+  EXPECT_FALSE(fmt::format_call_args(call_with("{\"a\":" + nested(256) + "}", std::nullopt)));
 }
 
 TEST(HostileInput, ExtremeNumbersGiveTexts) {

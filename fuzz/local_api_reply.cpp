@@ -19,8 +19,8 @@ void check(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
-  check(api::decode_chunked(bytes).size() <= bytes.size());
-  auto reply = api::parse_reply(bytes);
+  check(api::decode_chunked(std::string(bytes)).size() <= bytes.size());
+  auto reply = api::parse_reply(std::string(bytes));
   if (!reply) {
     check(reply.error().code == "io");
     return 0;

@@ -6,7 +6,6 @@
 #include "ui/shell/ui_process.hpp"
 
 int main(int argc, char** argv) {
-  halvane::host::run_main(std::span<const char* const>(argv, static_cast<std::size_t>(argc)),
-                          [] { (void)halvane::ui::shell::run_ui_process(); });
-  return 0;
+  return halvane::host::run_main(std::span<const char* const>(argv, static_cast<std::size_t>(argc)),
+                                 halvane::ui::shell::run_ui_process);
 }

@@ -1,6 +1,8 @@
 #include "api/reply.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <limits>
 #include <optional>
 
@@ -52,32 +54,57 @@ std::optional<std::uint64_t> parse_chunk_size(std::string_view line) {
 
 }  // namespace
 
-std::string decode_chunked(std::string_view body) {
-  std::string out;
+std::optional<std::uint64_t> announced_body_length(std::string_view head) {
+  const std::string lower = ascii_lower(head);
+  if (lower.find("transfer-encoding: chunked") != std::string::npos) return std::nullopt;
+  constexpr std::string_view kField = "\r\ncontent-length:";
+  const auto at = lower.find(kField);
+  if (at == std::string::npos) return std::nullopt;
+  std::string_view value = std::string_view(lower).substr(at + kField.size());
+  value = value.substr(0, value.find("\r\n"));
+  while (!value.empty() && is_ascii_space(value.front())) value.remove_prefix(1);
+  while (!value.empty() && is_ascii_space(value.back())) value.remove_suffix(1);
+  std::uint64_t length = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+  if (value.empty() || error != std::errc() || end != value.data() + value.size()) {
+    return std::nullopt;
+  }
+  return length;
+}
+
+std::string decode_chunked(std::string body) {
+  // Data moves down in place (it never overtakes the bytes still to read), so a large body is
+  // not held twice.
   std::size_t pos = 0;
+  std::size_t out = 0;
   while (body.size() - pos >= 2) {
     const auto line_end = body.find("\r\n", pos);
-    if (line_end == std::string_view::npos) break;
-    const auto size = parse_chunk_size(body.substr(pos, line_end - pos));
+    if (line_end == std::string::npos) break;
+    const auto size = parse_chunk_size(std::string_view(body).substr(pos, line_end - pos));
     if (!size || *size == 0) break;
     const auto data_start = line_end + 2;
     if (*size > body.size() - data_start) break;
-    out.append(body.substr(data_start, *size));
+    const auto data = body.begin() + static_cast<std::ptrdiff_t>(data_start);
+    std::copy(data, data + static_cast<std::ptrdiff_t>(*size),
+              body.begin() + static_cast<std::ptrdiff_t>(out));
+    out += *size;
     pos = data_start + *size + 2;
     if (pos > body.size()) break;
   }
-  return out;
+  body.resize(out);
+  return body;
 }
 
-std::expected<RawResponse, ApiError> parse_reply(std::string_view bytes) {
+std::expected<RawResponse, ApiError> parse_reply(std::string bytes) {
   const auto head_end = bytes.find("\r\n\r\n");
-  if (head_end == std::string_view::npos) {
+  if (head_end == std::string::npos) {
     return std::unexpected(ApiError::make(kCodeIo, kMessageUnrecognised));
   }
-  const auto head = ascii_lower(bytes.substr(0, head_end));
-  RawResponse response{status_of(head), std::string(bytes.substr(head_end + 4))};
+  const auto head = ascii_lower(std::string_view(bytes).substr(0, head_end));
+  bytes.erase(0, head_end + 4);
+  RawResponse response{status_of(head), std::move(bytes)};
   if (head.find("transfer-encoding: chunked") != std::string::npos) {
-    response.body = decode_chunked(response.body);
+    response.body = decode_chunked(std::move(response.body));
   }
   return response;
 }

@@ -1,5 +1,6 @@
 #include "api/request.hpp"
 
+#include "api/json_size.hpp"
 #include "api/token.hpp"
 #include "base/api_error_message.hpp"
 #include "base/unicode.hpp"
@@ -21,6 +22,7 @@ bool is_blank(std::string_view body) {
 // Null for a blank body; none when the body is not exactly one JSON value.
 std::optional<Json> parse_body(std::string_view body) {
   if (is_blank(body)) return Json();
+  if (!json_size_within_limits(body)) return std::nullopt;
   auto value = Json::parse(body, nullptr, false);
   if (value.is_discarded()) return std::nullopt;
   return value;
@@ -71,7 +73,7 @@ bool is_unreserved(unsigned char c) {
 
 std::expected<Json, ApiError> request_json(std::string_view method, std::string_view path,
                                            const std::optional<Json>& body,
-                                           std::uint64_t read_timeout_secs) {
+                                           std::uint64_t read_timeout_secs) try {
   const auto& send = current_transport();
   auto reply = send(method, path, body, read_timeout_secs);
   if (!reply) return std::unexpected(std::move(reply.error()));
@@ -87,12 +89,19 @@ std::expected<Json, ApiError> request_json(std::string_view method, std::string_
     return std::move(*value);
   }
   return std::unexpected(error_reply(*reply, value));
+} catch (const std::exception& error) {
+  return std::unexpected(exception_failure(error));
 }
 
 std::expected<Json, ApiError> request_value(std::string_view method, std::string_view path,
                                             const std::optional<Json>& body,
                                             std::uint64_t read_timeout_secs) {
   return request_json(method, path, body, read_timeout_secs);
+}
+
+ApiError exception_failure(const std::exception& error) {
+  sys::desktop_log(std::string("本机 API 处理响应失败：") + error.what());
+  return ApiError::make(kCodeIo, kMessageIo);
 }
 
 ApiError decode_failure(const DecodeError& error) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <expected>
 #include <optional>
 #include <string>
@@ -34,11 +35,19 @@ std::expected<Json, ApiError> request_value(
 // only the log.
 ApiError decode_failure(const DecodeError& error);
 
+// Logs an exception that a call raised (memory exhausted by a huge reply) and gives the `io`
+// failure it ends as, so that no exception leaves a call.
+ApiError exception_failure(const std::exception& error);
+
 template <class T>
 std::expected<T, ApiError> decode_reply(const Json& value) {
-  auto decoded = decode<T>(value);
-  if (!decoded) return std::unexpected(decode_failure(decoded.error()));
-  return std::move(*decoded);
+  try {
+    auto decoded = decode<T>(value);
+    if (!decoded) return std::unexpected(decode_failure(decoded.error()));
+    return std::move(*decoded);
+  } catch (const std::exception& error) {
+    return std::unexpected(exception_failure(error));
+  }
 }
 
 // A typed operation: the call, then the reply decoded as T.

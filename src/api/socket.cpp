@@ -5,9 +5,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/wait_readable.hpp"
 
 namespace api {
 namespace {
@@ -58,10 +61,8 @@ Connection::~Connection() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void Connection::set_timeouts(std::chrono::seconds read, std::chrono::seconds write) {
-  const auto read_tv = to_timeval(read);
+void Connection::set_write_timeout(std::chrono::seconds write) {
   const auto write_tv = to_timeval(write);
-  ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &read_tv, sizeof read_tv);
   ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &write_tv, sizeof write_tv);
 }
 
@@ -77,20 +78,20 @@ std::expected<void, std::string> Connection::write_all(std::string_view bytes) {
   return {};
 }
 
-std::expected<std::string, std::string> Connection::read_to_end(std::size_t limit) {
-  std::string out;
+std::expected<std::size_t, std::string> Connection::read_some(
+    std::string& out, std::size_t most, std::chrono::steady_clock::time_point deadline) {
   std::array<char, 64 * 1024> buffer;
   for (;;) {
-    const auto got = ::recv(fd_, buffer.data(), buffer.size(), 0);
-    if (got == 0) return out;
+    if (auto ready = platform::wait_readable(fd_, deadline); !ready) {
+      return std::unexpected(error_text(ready.error()));
+    }
+    const auto got = ::recv(fd_, buffer.data(), std::min(buffer.size(), most), MSG_DONTWAIT);
     if (got < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
       return std::unexpected(error_text(errno));
     }
-    if (out.size() + static_cast<std::size_t>(got) > limit) {
-      return std::unexpected("reply larger than " + std::to_string(limit) + " bytes");
-    }
     out.append(buffer.data(), static_cast<std::size_t>(got));
+    return static_cast<std::size_t>(got);
   }
 }
 

@@ -20,11 +20,13 @@ class Connection {
   Connection& operator=(Connection&&) = delete;
   ~Connection();
 
-  // Each read and each write may block for at most these times.
-  void set_timeouts(std::chrono::seconds read, std::chrono::seconds write);
+  // Each write may block for at most this time.
+  void set_write_timeout(std::chrono::seconds write);
   std::expected<void, std::string> write_all(std::string_view bytes);
-  // Everything until the peer closes; more than `limit` bytes is an error.
-  std::expected<std::string, std::string> read_to_end(std::size_t limit);
+  // Appends what the peer sent next, at most `most` bytes, and gives how many (0 once the peer
+  // closed). Waits for data only until `deadline`.
+  std::expected<std::size_t, std::string> read_some(std::string& out, std::size_t most,
+                                                    std::chrono::steady_clock::time_point deadline);
 
  private:
   explicit Connection(int fd) : fd_(fd) {}

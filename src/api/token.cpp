@@ -1,12 +1,12 @@
 #include "api/token.hpp"
 
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 #include "base/unicode.hpp"
 #include "base/utf8_lossy.hpp"
 #include "datadir/guard.hpp"
+#include "sys/log.hpp"
+#include "sys/regular_file.hpp"
 
 namespace api {
 namespace {
@@ -14,13 +14,25 @@ namespace {
 std::mutex token_mutex;
 std::optional<std::string> token_cache;
 
+// A real token file holds one short line.
+constexpr std::size_t kTokenFileLimit = 4096;
+
+// Why the file was last unusable, so that a bad file read at every call is reported once.
+std::string told_failure;
+
 std::optional<std::string> read_token_file() {
-  std::ifstream file(datadir::require_data_home().data_dir / "local_api_token", std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) return std::nullopt;
-  return token_from_file_text(text.str());
+  const auto path = datadir::require_data_home().data_dir / "local_api_token";
+  auto text = sys::read_regular_file(path, kTokenFileLimit);
+  if (!text) {
+    const std::string failure = text.error().text();
+    if (!text.error().is_not_found() && failure != told_failure) {
+      sys::desktop_log("本机 API 令牌文件不可用，当作没有令牌：" + path.string() + "：" + failure);
+    }
+    told_failure = failure;
+    return std::nullopt;
+  }
+  told_failure.clear();
+  return token_from_file_text(*text);
 }
 
 }  // namespace

@@ -24,6 +24,36 @@ ApiError io_failure(std::string_view log_prefix, std::string_view error) {
   return ApiError::make(kCodeIo, kMessageIo);
 }
 
+std::string too_large() {
+  return "reply larger than " + std::to_string(kReplyLimitBytes) + " bytes";
+}
+
+// The whole reply until the core closes, refused once it is (or announces to be) larger than the
+// limit. An announced length is reserved at once, so a large body is not copied as it grows.
+std::expected<std::string, std::string> read_reply(Connection& connection,
+                                                   std::chrono::steady_clock::time_point deadline) {
+  constexpr std::size_t kLongestHead = 64 * 1024;
+  std::string bytes;
+  bool sized = false;
+  for (;;) {
+    auto got = connection.read_some(bytes, kReplyLimitBytes + 1 - bytes.size(), deadline);
+    if (!got) return std::unexpected(got.error());
+    if (*got == 0) return bytes;
+    if (bytes.size() > kReplyLimitBytes) return std::unexpected(too_large());
+    if (sized) continue;
+    const auto head_end = bytes.find("\r\n\r\n");
+    if (head_end == std::string::npos) {
+      sized = bytes.size() > kLongestHead;
+      continue;
+    }
+    sized = true;
+    const auto length = announced_body_length(std::string_view(bytes).substr(0, head_end));
+    if (!length) continue;
+    if (*length > kReplyLimitBytes - head_end - 4) return std::unexpected(too_large());
+    bytes.reserve(head_end + 4 + *length);
+  }
+}
+
 }  // namespace
 
 std::string request_bytes(std::string_view method, std::string_view path, std::string_view token,
@@ -57,13 +87,15 @@ std::expected<RawResponse, ApiError> send_request(std::string_view method, std::
   if (!connection) {
     return std::unexpected(ApiError::make(kCodeCoreUnavailable, kMessageUnreachable));
   }
-  connection->set_timeouts(std::chrono::seconds(read_timeout_secs), kWriteTimeout);
+  // The read time-out bounds the whole exchange, not each read (a long poll's holds its wait).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(read_timeout_secs);
+  connection->set_write_timeout(kWriteTimeout);
   if (auto written = connection->write_all(request_bytes(method, path, *token, body)); !written) {
     return std::unexpected(io_failure("本机 API 发送失败：", written.error()));
   }
-  auto reply = connection->read_to_end(kReplyLimitBytes);
+  auto reply = read_reply(*connection, deadline);
   if (!reply) return std::unexpected(io_failure("本机 API 读取失败：", reply.error()));
-  return parse_reply(*reply);
+  return parse_reply(std::move(*reply));
 }
 
 ScopedTransport::ScopedTransport(Transport transport)

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "base/char_filters.hpp"
+#include "base/readable.hpp"
 #include "base/unicode.hpp"
 
 namespace text {
@@ -151,7 +152,7 @@ std::string api_error_message(std::uint16_t status, std::string_view code,
                               std::string_view message) {
   const std::string_view m = trim_white_space(message);
   if (auto sentence = known_code_sentence(code, m)) return *std::move(sentence);
-  if (is_safe_for_user(m)) return std::string(m);
+  if (is_safe_for_user(m)) return readable_text(m);
   return std::string(status_sentence(status));
 }
 

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "datadir/guard.hpp"
+#include "sys/regular_file.hpp"
 
 namespace sys {
 namespace {
@@ -44,11 +45,13 @@ void desktop_log(std::string_view message) {
   if (std::filesystem::create_directories(logs, ignored)) ::chmod(logs.c_str(), 0700);
   const auto file = logs / "desktop.log";
   struct stat info {};
-  if (::stat(file.c_str(), &info) == 0 && info.st_size > kLogSizeLimit) ::unlink(file.c_str());
-  int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  write_all(fd, log_line(message));
-  ::close(fd);
+  if (::lstat(file.c_str(), &info) == 0 && info.st_size > kLogSizeLimit) ::unlink(file.c_str());
+  bool replaced = false;
+  const auto opened =
+      open_or_replace_regular_file(file, O_WRONLY | O_APPEND | O_CREAT, 0600, replaced);
+  if (!opened) return;
+  if (replaced) write_all(opened->fd(), log_line("日志文件不是普通文件，已换成新文件"));
+  write_all(opened->fd(), log_line(message));
 }
 
 }  // namespace sys

@@ -11,9 +11,8 @@
 #include <thread>
 
 namespace test_support {
-namespace {
 
-bool port_answers() {
+bool core_port_answers() {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -23,8 +22,6 @@ bool port_answers() {
   ::close(fd);
   return connected;
 }
-
-}  // namespace
 
 std::filesystem::path DevCore::program() {
   return std::filesystem::path(HALVANE_BIN_DIR) / "halvane-core";
@@ -46,7 +43,7 @@ DevCore::DevCore(std::filesystem::path data_dir, std::vector<std::string> extra_
   while (std::chrono::steady_clock::now() < deadline) {
     auto status = child_->try_wait();
     if (!status || *status) return;
-    if (port_answers()) {
+    if (core_port_answers()) {
       ready_ = true;
       return;
     }

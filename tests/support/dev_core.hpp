@@ -32,6 +32,9 @@ class DevCore {
   bool ready_ = false;
 };
 
+// Whether something accepts connections on 127.0.0.1:7616.
+bool core_port_answers();
+
 // Runs halvane-core with these arguments to its end (for start-up failures).
 sys::ExitStatus run_dev_core(const std::vector<std::string>& args);
 

@@ -42,6 +42,8 @@ std::expected<sys::Child, std::error_code> CoreControl::launch(std::uint64_t bud
   options.args = core_arguments(home.data_dir, budget_ms);
   options.env = core_environment(home, path, ::getpid());
   options.in = sys::Stdio::null;
+  // Signals to the core reach the processes it started too.
+  options.own_process_group = true;
   protocol_flags_passed = true;
   auto child = sys::spawn(options);
   if (child) sys::desktop_log("core 已拉起(pid " + std::to_string(child->pid()) + ")");

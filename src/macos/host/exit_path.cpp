@@ -1,5 +1,6 @@
 #include "macos/host/exit_path.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,6 +10,10 @@
 #include "sys/log.hpp"
 
 namespace halvane::host {
+namespace {
+// Long enough for a connection thread to write its reply; the exit never waits on a client.
+constexpr std::chrono::milliseconds kReplyGrace{1000};
+}  // namespace
 
 void run_exit_path(HostState& host, const ExitSteps& steps) {
   if (host.exit_started.exchange(true)) return;
@@ -18,6 +23,7 @@ void run_exit_path(HostState& host, const ExitSteps& steps) {
   if (steps.remove_tray_icon) steps.remove_tray_icon();
   ipc::remove_command_socket(datadir::require_data_home().data_dir, ipc::kHostRole);
   sys::desktop_log("托盘进程退出");
+  ipc::await_command_replies(kReplyGrace);
   if (steps.end_process) {
     steps.end_process(0);
   } else {

@@ -132,11 +132,16 @@ char* app_argv[] = {app_name, nullptr};
 
 }  // namespace
 
-void run_host_process(bool minimized) {
+int run_host_process(bool minimized) {
   const std::filesystem::path data_dir = datadir::require_data_home().data_dir;
-  if (!ipc::acquire_instance_lock(data_dir, ipc::kHostLockRole)) {
-    if (!minimized) (void)ipc::send_command(data_dir, ipc::kHostRole, "show");
-    return;
+  switch (ipc::take_instance_lock(data_dir, ipc::kHostLockRole)) {
+    case ipc::LockOutcome::taken:
+      break;
+    case ipc::LockOutcome::held_elsewhere:
+      if (!minimized) (void)ipc::send_command(data_dir, ipc::kHostRole, "show");
+      return EXIT_SUCCESS;
+    case ipc::LockOutcome::failed:
+      return EXIT_FAILURE;
   }
   sys::desktop_log("托盘进程启动(pid " + std::to_string(::getpid()) +
                    ",minimized=" + (minimized ? "true" : "false") + ")");
@@ -163,13 +168,14 @@ void run_host_process(bool minimized) {
   if (!on_main_thread) {
     sys::desktop_log("托盘进程不在主线程上运行,无法创建菜单栏图标");
     host_state().core.stop_core();
-    return;
+    return EXIT_SUCCESS;
   }
   QApplication::setQuitOnLastWindowClosed(false);
   platform::become_accessory_app();
   post_to_main([minimized] { start_tray_on_main(minimized); });
   QApplication::exec();
   quit_host();
+  return EXIT_SUCCESS;
 }
 
 void start_tray_on_main(bool minimized) {

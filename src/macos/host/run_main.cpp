@@ -27,15 +27,11 @@ constexpr std::string_view kDataHomeFailedDialog =
 }
 }  // namespace
 
-void run_main(std::span<const char* const> argv, void (*run_ui_process)()) {
+int run_main(std::span<const char* const> argv, int (*run_ui_process)()) {
   const RoleChoice role = choose_role(argv.empty() ? argv : argv.subspan(1));
   const auto& data_home = datadir::force_data_home();
   if (!data_home) stop_for_data_home(data_home.error());
-  if (role.ui) {
-    run_ui_process();
-  } else {
-    run_host_process(role.minimized);
-  }
+  return role.ui ? run_ui_process() : run_host_process(role.minimized);
 }
 
 }  // namespace halvane::host

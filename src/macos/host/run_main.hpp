@@ -7,9 +7,9 @@
 namespace halvane::host {
 
 // The process's main routine, given the whole argument vector and the UI role's
-// main routine (which lives with the window, outside the host). Returns when
-// the role is done; a data home that cannot be prepared ends the process with
-// status 78 after telling the user.
-void run_main(std::span<const char* const> argv, void (*run_ui_process)());
+// main routine (which lives with the window, outside the host). Returns the
+// role's exit status when it is done; a data home that cannot be prepared ends
+// the process with status 78 after telling the user.
+int run_main(std::span<const char* const> argv, int (*run_ui_process)());
 
 }  // namespace halvane::host

@@ -1,5 +1,6 @@
 #include "macos/host/status_poller.hpp"
 
+#include <exception>
 #include <mutex>
 #include <utility>
 
@@ -7,7 +8,9 @@
 #include "api/status.hpp"
 #include "macos/host/tray_icon.hpp"
 #include "macos/host/tray_state.hpp"
+#include "sys/log.hpp"
 #include "text/connection.hpp"
+#include "text/core_texts.hpp"
 
 namespace halvane::host {
 namespace {
@@ -50,7 +53,10 @@ std::optional<TraySnapshot> take_new_snapshot() {
 
 TraySnapshot read_tray_status(ActivityCursor& cursor) {
   std::optional<api::Status> status;
-  if (auto read = api::get_status()) status = std::move(*read);
+  if (auto read = api::get_status()) {
+    text::cut_core_texts(*read);
+    status = std::move(*read);
+  }
   const std::uint64_t active = status && status->device_registered ? active_work(cursor) : 0;
   return TraySnapshot{text::tray_tooltip(status, active), status && status->tunnel == "paused",
                       text::connection_status(status).tone};
@@ -60,13 +66,23 @@ std::chrono::milliseconds tray_poll_interval(bool ui_running) {
   return ui_running ? std::chrono::seconds(3) : std::chrono::seconds(10);
 }
 
+namespace {
+// A poll that throws (memory exhausted by a huge reply) keeps the last snapshot; the poller
+// goes on.
+void poll_once(ActivityCursor& cursor, const PollerHooks& hooks) {
+  try {
+    store_snapshot(read_tray_status(cursor));
+    hooks.post_to_main(apply_tray_status);
+  } catch (const std::exception& error) {
+    sys::desktop_log(std::string("菜单栏状态读取失败：") + error.what());
+  }
+}
+}  // namespace
+
 void poll_tray_status(WakeReceiver wake, const PollerHooks& hooks, std::stop_token stop) {
   ActivityCursor cursor;
   while (!stop.stop_requested()) {
-    if (!hooks.shutting_down()) {
-      store_snapshot(read_tray_status(cursor));
-      hooks.post_to_main(apply_tray_status);
-    }
+    if (!hooks.shutting_down()) poll_once(cursor, hooks);
     wake.wait_for(tray_poll_interval(hooks.ui_running()), stop);
   }
 }

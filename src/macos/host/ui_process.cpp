@@ -49,7 +49,9 @@ std::optional<pid_t> UiProcess::ui_pid() {
 }
 
 void UiProcess::show_ui() {
-  // The slot is never held while ui.sock answers.
+  // One show at a time: concurrent ones would each find no window and start one. The slot
+  // itself is never held while ui.sock answers.
+  std::lock_guard serial(show_mutex_);
   if (const auto pid = running_child()) {
     if (!ipc::send_command(data_dir(), ipc::kUiRole, "show")) seams_.post_activate_app(*pid);
     return;

@@ -41,6 +41,7 @@ class UiProcess {
   void start_ui_process();
 
   UiSeams seams_;
+  std::mutex show_mutex_;
   std::mutex slot_mutex_;
   std::optional<sys::Child> ui_slot_;
 };

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <system_error>
 #include <thread>
 
@@ -46,11 +47,20 @@ std::expected<StagedBundle, std::string> locate_staged_bundle(std::string_view r
   return locate_staged_bundle_beside(*installed, requested);
 }
 
+// Set while a failure's dialog is open: a burst of refused requests shows one dialog, and the
+// log keeps every refusal.
+std::atomic<bool> failure_dialog_open{false};
+
 void alert(const InstallSteps& steps, const std::string& text) {
   if (steps.alert) return steps.alert(std::string(kFailedTitle), text);
+  if (failure_dialog_open.exchange(true)) return;
   try {
-    std::thread([text] { sys::show_alert(std::string(kFailedTitle), text); }).detach();
+    std::thread([text] {
+      sys::show_alert(std::string(kFailedTitle), text);
+      failure_dialog_open = false;
+    }).detach();
   } catch (const std::system_error& error) {
+    failure_dialog_open = false;
     sys::desktop_log(std::string("无法显示更新失败提示:") + error.what());
   }
 }

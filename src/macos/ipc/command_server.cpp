@@ -18,6 +18,7 @@
 #include "macos/ipc/ui_command.hpp"
 #include "macos/ipc/unix_socket.hpp"
 #include "platform/os_error.hpp"
+#include "platform/wait_readable.hpp"
 #include "sys/log.hpp"
 
 namespace fs = std::filesystem;
@@ -28,6 +29,9 @@ namespace {
 constexpr auto kConnectionTimeout = 2s;
 constexpr int kBacklog = 64;
 
+// Connections whose request was read and whose reply is not yet written.
+std::atomic<int> replies_owed{0};
+
 struct Server {
   ScopedFd listener;
   CommandHandler handler;
@@ -35,13 +39,17 @@ struct Server {
 };
 
 // The request up to the peer's end of data, or kMaxRequestBytes + 1 bytes when it is longer;
-// nothing on a read error or timeout.
+// nothing on a read error or when the whole request did not arrive within the time-out, so a
+// client that drips cannot hold a slot.
 std::optional<std::string> read_request(int stream) {
+  const auto deadline = std::chrono::steady_clock::now() + kConnectionTimeout;
   std::string request(kMaxRequestBytes + 1, '\0');
   std::size_t filled = 0;
   while (filled < request.size()) {
-    const ssize_t got = ::recv(stream, request.data() + filled, request.size() - filled, 0);
-    if (got < 0 && errno == EINTR) continue;
+    if (!platform::wait_readable(stream, deadline)) return std::nullopt;
+    const ssize_t got =
+        ::recv(stream, request.data() + filled, request.size() - filled, MSG_DONTWAIT);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (got < 0) return std::nullopt;
     if (got == 0) break;
     filled += static_cast<std::size_t>(got);
@@ -118,20 +126,30 @@ std::expected<void, std::string> start_ui_command_server(const fs::path& data_di
 void serve_command_connection(int stream, const CommandHandler& handler) {
   const ScopedFd owned(stream);
   set_io_timeouts(stream, kConnectionTimeout, kConnectionTimeout);
+  // Read first even from a refused peer, so that it gets its answer rather than a reset.
+  const std::optional<std::string> request = read_request(stream);
   if (const auto uid = peer_uid(stream); uid != ::geteuid()) {
     send_all(stream, kReplyErr);
     sys::desktop_log("命令通道拒绝了其他用户的连接(uid " +
                      (uid ? std::to_string(*uid) : std::string("未知")) + ")");
     return;
   }
-  const std::optional<std::string> request = read_request(stream);
   if (!request) return;
   if (request->size() > kMaxRequestBytes) {
     send_all(stream, kReplyErr);
     return;
   }
+  replies_owed.fetch_add(1);
   handler(text::utf8_lossy(*request));
   send_all(stream, kReplyOk);
+  replies_owed.fetch_sub(1);
+}
+
+void await_command_replies(std::chrono::milliseconds limit) {
+  const auto give_up_at = std::chrono::steady_clock::now() + limit;
+  while (replies_owed.load() > 0 && std::chrono::steady_clock::now() < give_up_at) {
+    std::this_thread::sleep_for(5ms);
+  }
 }
 
 void remove_command_socket(const fs::path& data_dir, std::string_view role) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -25,6 +26,10 @@ std::expected<void, std::string> start_ui_command_server(const std::filesystem::
 
 // Serves one accepted connection and closes it.
 void serve_command_connection(int stream, const CommandHandler& handler);
+
+// Waits, at most `limit`, until every request already read has its reply written: a process
+// that ends on a request ("quit") still answers it.
+void await_command_replies(std::chrono::milliseconds limit);
 
 // Deletes the role's socket file at an orderly exit; errors are ignored.
 void remove_command_socket(const std::filesystem::path& data_dir, std::string_view role);

@@ -15,6 +15,7 @@
 #include "platform/os_error.hpp"
 #include "sys/alert.hpp"
 #include "sys/log.hpp"
+#include "sys/regular_file.hpp"
 
 namespace fs = std::filesystem;
 
@@ -50,38 +51,44 @@ void fatal_start_alert(std::string_view detail) {
                   "Halvane 没能启动：无法保存运行所需的文件。请检查用户文件夹的权限后重试。");
 }
 
-bool acquire_instance_lock(const fs::path& data_dir, std::string_view role) {
+LockOutcome take_instance_lock(const fs::path& data_dir, std::string_view role) {
   if (auto run = ensure_run_dir(data_dir); !run) {
     fatal_start_alert((data_dir / "run").string() + ":" + run.error());
-    return false;
+    return LockOutcome::failed;
   }
   auto path = instance_lock_path(data_dir, role);
   if (!path) {
     fatal_start_alert(path.error());
-    return false;
+    return LockOutcome::failed;
   }
-  const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    const int error = errno;
-    fatal_start_alert(path->string() + ":" + platform::OsError::from_errno(error).text());
-    return false;
+  bool replaced = false;
+  auto opened = sys::open_or_replace_regular_file(*path, O_WRONLY | O_CREAT, 0600, replaced);
+  if (replaced) sys::desktop_log("实例锁不是普通文件，已换成新文件:" + path->string());
+  if (!opened) {
+    fatal_start_alert(path->string() + ":" + opened.error().text());
+    return LockOutcome::failed;
   }
+  const int fd = opened->release();
   const Probe probe = try_lock(fd);
   switch (probe.outcome) {
     case Probe::taken: {
       std::lock_guard guard(held_locks_mutex);
       held_locks.push_back(fd);
-      return true;
+      return LockOutcome::taken;
     }
     case Probe::busy:
       ::close(fd);
-      return false;
+      return LockOutcome::held_elsewhere;
     case Probe::failed:
       ::close(fd);
       fatal_start_alert(path->string() + ":" + platform::OsError::from_errno(probe.error).text());
-      return false;
+      return LockOutcome::failed;
   }
-  return false;
+  return LockOutcome::failed;
+}
+
+bool acquire_instance_lock(const fs::path& data_dir, std::string_view role) {
+  return take_instance_lock(data_dir, role) == LockOutcome::taken;
 }
 
 void release_instance_locks() {
@@ -93,11 +100,10 @@ void release_instance_locks() {
 bool instance_lock_held(const fs::path& data_dir, std::string_view role) {
   auto path = instance_lock_path(data_dir, role);
   if (!path) return false;
-  const int fd = ::open(path->c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const Probe probe = try_lock(fd);
-  if (probe.outcome == Probe::taken) ::flock(fd, LOCK_UN);
-  ::close(fd);
+  const auto opened = sys::open_regular_file(*path, O_WRONLY);
+  if (!opened) return false;
+  const Probe probe = try_lock(opened->fd());
+  if (probe.outcome == Probe::taken) ::flock(opened->fd(), LOCK_UN);
   return probe.outcome == Probe::busy;
 }
 

@@ -7,8 +7,13 @@
 // process ends.
 namespace ipc {
 
-// True when this process now holds the role's lock. False when another process holds it, and also
-// after a failure, which has then been reported to the user by fatal_start_alert.
+enum class LockOutcome { taken, held_elsewhere, failed };
+
+// Takes the role's lock for this process. A failure has been reported to the user by
+// fatal_start_alert.
+LockOutcome take_instance_lock(const std::filesystem::path& data_dir, std::string_view role);
+
+// True when this process now holds the role's lock: take_instance_lock gave `taken`.
 bool acquire_instance_lock(const std::filesystem::path& data_dir, std::string_view role);
 
 // Whether another process holds the role's lock right now. Creates nothing.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -107,9 +108,14 @@ int run_ui_process() {
   std::vector<std::string> arguments = process_arguments();
   set_preview_mode(has_preview_argument(arguments));
   const std::filesystem::path data_dir = datadir::require_data_home().data_dir;
-  if (!ipc::acquire_instance_lock(data_dir, ipc::kUiLockRole)) {
-    ipc::send_command(data_dir, ipc::kHostRole, "show");
-    return 0;
+  switch (ipc::take_instance_lock(data_dir, ipc::kUiLockRole)) {
+    case ipc::LockOutcome::taken:
+      break;
+    case ipc::LockOutcome::held_elsewhere:
+      ipc::send_command(data_dir, ipc::kHostRole, "show");
+      return EXIT_SUCCESS;
+    case ipc::LockOutcome::failed:
+      return EXIT_FAILURE;
   }
   start_ui_socket(data_dir);
   set_process_name();

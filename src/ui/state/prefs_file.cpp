@@ -4,31 +4,44 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
+
+#include "sys/log.hpp"
+#include "sys/regular_file.hpp"
 
 namespace halvane::ui::state {
+namespace {
+// Far above what a real preferences file holds.
+constexpr std::size_t kPrefsFileLimit = 64 * 1024;
+}  // namespace
 
 PrefsFile::PrefsFile(std::filesystem::path path, WriteFn write)
     : path_(std::move(path)), write_(write ? std::move(write) : WriteFn(::write)) {}
 
 Prefs PrefsFile::load() const {
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return {};
-  return Prefs::deserialize(text.str()).value_or(Prefs{});
+  const auto text = sys::read_regular_file(path_, kPrefsFileLimit);
+  if (!text) {
+    if (!text.error().is_not_found()) {
+      sys::desktop_log("界面设置文件不可用，使用默认设置：" + path_.string() + "：" +
+                       text.error().text());
+    }
+    return {};
+  }
+  return Prefs::deserialize(*text).value_or(Prefs{});
 }
 
 void PrefsFile::save(const Prefs& prefs) const {
   const std::string bytes = prefs.serialize();
   std::filesystem::path temp = path_;
   temp += ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return;
-  const bool written = write_all(fd, bytes) && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
+  // Whatever sits at the temporary name is a leftover of ours or planted: it goes.
+  ::unlink(temp.c_str());
+  auto file = sys::open_regular_file(temp, O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (!file) {
+    sys::desktop_log("界面设置无法保存：" + temp.string() + "：" + file.error().text());
+    return;
+  }
+  const bool written = write_all(file->fd(), bytes) && ::fsync(file->fd()) == 0;
+  const bool closed = ::close(file->release()) == 0;
   if (!written || !closed || ::rename(temp.c_str(), path_.c_str()) != 0) {
     ::unlink(temp.c_str());
   }

@@ -3,9 +3,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <exception>
+#include <expected>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
+#include "api/request.hpp"
 #include "ui/runtime.hpp"
 
 // Every request of the UI travels this road: `work` runs on the background executor and owns
@@ -23,8 +27,9 @@ class PendingApply final : public QObject {
  public:
   template <class Fn>
   PendingApply(QObject* anchor, Fn fn) : QObject(anchor), apply_(std::move(fn)) {}
-  void deliver(Result result) {
-    apply_(std::move(result));
+  // Nothing for work that failed without a result of its type: the apply step is dropped.
+  void deliver(std::optional<Result> result) {
+    if (result) apply_(std::move(*result));
     delete this;
   }
 
@@ -32,13 +37,30 @@ class PendingApply final : public QObject {
   std::move_only_function<void(Result)> apply_;
 };
 
+// No exception leaves the background: a call's result that can hold an ApiError gets the
+// failure; any other result is dropped and the failure logged.
+template <class Work>
+std::optional<std::invoke_result_t<Work&>> run_contained(Work& work) {
+  using Result = std::invoke_result_t<Work&>;
+  try {
+    return work();
+  } catch (const std::exception& error) {
+    const auto failure = api::exception_failure(error);
+    if constexpr (std::is_constructible_v<Result, std::unexpected<api::ApiError>>) {
+      return Result(std::unexpected(failure));
+    }
+    return std::nullopt;
+  }
+}
+
 template <class Work, class Apply>
 void run_in_background(Work work, Apply apply_on_ui) {
   using Result = std::invoke_result_t<Work&>;
   Runtime& rt = Runtime::current();
   auto* pending = new PendingApply<Result>(rt.ui()->anchor(), std::move(apply_on_ui));
   rt.background().run([work = std::move(work), pending, ui = rt.ui()]() mutable {
-    ui->post([pending, result = work()]() mutable { pending->deliver(std::move(result)); });
+    ui->post(
+        [pending, result = run_contained(work)]() mutable { pending->deliver(std::move(result)); });
   });
 }
 

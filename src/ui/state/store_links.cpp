@@ -3,12 +3,25 @@
 #include <thread>
 
 #include "macos/ipc/command_client.hpp"
+#include "text/core_texts.hpp"
 
 namespace halvane::ui::state {
+namespace {
+// Long texts are cut here, on the request's thread, so the UI thread never holds them.
+template <class T>
+std::expected<T, api::ApiError> with_readable_texts(std::expected<T, api::ApiError> reply) {
+  if (reply) text::cut_core_texts(*reply);
+  return reply;
+}
+}  // namespace
 
-std::expected<api::Status, api::ApiError> ApiCoreLink::get_status() { return api::get_status(); }
+std::expected<api::Status, api::ApiError> ApiCoreLink::get_status() {
+  return with_readable_texts(api::get_status());
+}
 
-std::expected<api::Jobs, api::ApiError> ApiCoreLink::list_jobs() { return api::list_jobs(); }
+std::expected<api::Jobs, api::ApiError> ApiCoreLink::list_jobs() {
+  return with_readable_texts(api::list_jobs());
+}
 
 std::expected<api::Account, api::ApiError> ApiCoreLink::get_account() { return api::get_account(); }
 
@@ -17,7 +30,7 @@ std::expected<api::ProjectList, api::ApiError> ApiCoreLink::list_projects() {
 }
 
 std::expected<api::PublicConfig, api::ApiError> ApiCoreLink::get_public_config() {
-  return api::get_public_config();
+  return with_readable_texts(api::get_public_config());
 }
 
 std::expected<api::Json, api::ApiError> ApiCoreLink::ack_notice(std::string_view kind) {
@@ -32,7 +45,7 @@ std::expected<api::Json, api::ApiError> ApiCoreLink::clear_calls() { return api:
 
 std::expected<api::CallPage, api::ApiError> ApiCoreLink::poll_activity_calls(
     std::uint64_t after, std::optional<std::uint64_t> epoch, std::uint32_t wait) {
-  return api::poll_activity_calls(after, epoch, wait);
+  return with_readable_texts(api::poll_activity_calls(after, epoch, wait));
 }
 
 namespace {

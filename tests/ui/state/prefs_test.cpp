@@ -1,11 +1,15 @@
 #include "ui/state/prefs.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include "datadir/guard.hpp"
 #include "support/fixture_home.hpp"
 #include "ui/state/prefs_file.hpp"
 
@@ -165,6 +169,43 @@ TEST(PrefsFile, WriteFailingMidwayLeavesThePreviousFileIntact) {
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(read_file(path), previous);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.path()), {}), 1);
+}
+
+// Something other than a regular file at the preferences file or its temporary name neither
+// blocks the window nor redirects a write; a file larger than a real one is not read.
+TEST(PrefsFile, PlantedFilesAreNeitherWaitedForNorFollowed) {
+  test_support::FixtureHome home;
+  ::setenv("OSTREL_HOME", home.path().c_str(), 1);
+  const auto data_dir = datadir::force_data_home().value().data_dir;
+  const auto path = data_dir / "desktop-ui.json";
+  const auto temp = data_dir / "desktop-ui.json.tmp";
+  const auto outside = home.path() / "outside.json";
+  const std::string outside_text = with_theme("light").serialize();
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+  };
+  const Case cases[] = {
+      {"fifo", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+      {"link outside", [&] { std::filesystem::create_symlink(outside, path); }},
+      {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", path); }},
+      {"oversized", [&] { write_file(path, R"({"theme":"light"})" + std::string(70000, ' ')); }},
+      {"fifo as temporary", [&] { ASSERT_EQ(::mkfifo(temp.c_str(), 0600), 0); }},
+      {"temporary linked outside", [&] { std::filesystem::create_symlink(outside, temp); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path);
+    std::filesystem::remove(temp);
+    write_file(outside, outside_text);
+    c.plant();
+    const PrefsFile file(path);
+    EXPECT_EQ(file.load(), Prefs{});
+    file.save(with_theme("dark"));
+    EXPECT_EQ(file.load(), with_theme("dark"));
+    EXPECT_EQ(read_file(outside), outside_text);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
+  }
 }
 
 }  // namespace

@@ -7,12 +7,17 @@
 #include <QWidget>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <expected>
 #include <latch>
+#include <new>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "api/error.hpp"
+#include "datadir/guard.hpp"
+#include "support/fixture_home.hpp"
 #include "support/ui_runtime.hpp"
 
 namespace {
@@ -244,6 +249,30 @@ TEST(RequestChain, QuittingDoesNotWaitForABlockedRequest) {
   // "At once" against a two-minute request; the bound only separates the two.
   EXPECT_LT(waited, std::chrono::seconds(10));
   EXPECT_FALSE(applied);
+}
+
+// Memory running out on a huge reply, or any other exception, must not end the process from a
+// background thread: a request that can fail gets it as its error; any other is dropped.
+TEST(RequestChain, AnExceptionInTheWorkBecomesTheRequestsError) {
+  test_support::FixtureHome home;
+  ::setenv("OSTREL_HOME", home.path().c_str(), 1);
+  ASSERT_TRUE(datadir::force_data_home().has_value());
+  TestRuntime rt;
+  Owner owner;
+  bool other_applied = false;
+
+  spawn_request(
+      &owner, []() -> Result { throw std::bad_alloc(); },
+      [](Owner& o, Result r) { o.applied.push_back(std::move(r)); });
+  spawn_request(
+      &owner, []() -> int { throw std::runtime_error("no result"); },
+      [&](Owner&, int) { other_applied = true; });
+
+  rt.executor().run_all();
+  process_ui_events();
+  ASSERT_EQ(owner.applied.size(), 1u);
+  EXPECT_EQ(owner.applied[0], std::unexpected(api::ApiError::make(api::kCodeIo, api::kMessageIo)));
+  EXPECT_FALSE(other_applied);
 }
 
 }  // namespace

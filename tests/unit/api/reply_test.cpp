@@ -65,6 +65,24 @@ TEST(DecodeChunked, StopsAtTheFirstMalformedPiece) {
   for (const auto& c : cases) EXPECT_EQ(decode_chunked(c.body), c.decoded) << c.body;
 }
 
+TEST(AnnouncedBodyLength, ReadFromTheHeadUnlessChunked) {
+  struct Case {
+    std::string head;
+    std::optional<std::uint64_t> length;
+  };
+  const Case cases[] = {
+      {"HTTP/1.1 200 OK\r\nContent-Length: 42", 42},
+      {"HTTP/1.1 200 OK\r\ncontent-length:7 \r\nX: y", 7},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 104857600", 104857600},
+      {"HTTP/1.1 200 OK\r\nContent-Length: -1", std::nullopt},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999", std::nullopt},
+      {"HTTP/1.1 200 OK\r\nX-Content-Length: 5", std::nullopt},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 5", std::nullopt},
+      {"HTTP/1.1 200 OK", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(announced_body_length(c.head), c.length) << c.head;
+}
+
 TEST(TokenText, TrimmedAndRefusedWhenItCouldSplitTheHead) {
   EXPECT_EQ(token_from_file_text("abc123\n"), "abc123");
   EXPECT_EQ(token_from_file_text("\t abc123 \r\n"), "abc123");

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 #include "api/request.hpp"
 #include "api/status.hpp"
@@ -89,12 +90,28 @@ TEST_F(Transport, FailuresOfThePeer) {
     ScriptedPeer::Answer answer;
     ApiError error;
     std::string logged = {};
+    // The whole exchange must end within it.
+    std::uint64_t read_timeout_secs = 1;
   };
   const auto io = ApiError::make("io", "与后台服务通信失败，请稍后重试。");
   std::vector<Case> cases;
   cases.push_back({"stalls past the read time-out",
                    ScriptedPeer::reply_then_stall(kOkHead + "\r\n{}", 2500ms), io,
                    "本机 API 读取失败："});
+  cases.push_back({"drips a byte at a time",
+                   [](int fd, const std::string&) {
+                     api_test::write_all(fd, kOkHead + "\r\n");
+                     const auto until = std::chrono::steady_clock::now() + 4s;
+                     while (std::chrono::steady_clock::now() < until) {
+                       if (::send(fd, " ", 1, MSG_NOSIGNAL) != 1) return;
+                       std::this_thread::sleep_for(200ms);
+                     }
+                   },
+                   io, "本机 API 读取失败："});
+  cases.push_back({"announces more than the limit, then waits",
+                   ScriptedPeer::reply_then_stall(
+                       kOkHead + "Content-Length: 104857600\r\n\r\n{\"runtime\":\"", 2500ms),
+                   io, "本机 API 读取失败：reply larger than 67108864 bytes"});
   cases.push_back({"closes mid-body",
                    ScriptedPeer::reply(kOkHead + "Content-Length: 40\r\n\r\n{\"runtime\":\"re"),
                    ApiError::make("decode", "后台服务返回的内容无法识别，请稍后重试。")});
@@ -106,7 +123,7 @@ TEST_F(Transport, FailuresOfThePeer) {
                      const std::string block(1 << 20, 'x');
                      for (int i = 0; i < 70; ++i) api_test::write_all(fd, block);
                    },
-                   io, "本机 API 读取失败：reply larger than 67108864 bytes"});
+                   io, "本机 API 读取失败：reply larger than 67108864 bytes", 60});
   cases.push_back({"error reply with a code",
                    ScriptedPeer::reply("HTTP/1.1 404 Not Found\r\n\r\n"
                                        "{\"error\":{\"code\":\"not_found\",\"message\":\"没有\"}}"),
@@ -124,7 +141,7 @@ TEST_F(Transport, FailuresOfThePeer) {
   for (auto& c : cases) {
     std::filesystem::remove(home_.log_path());
     ScriptedPeer peer(std::move(c.answer));
-    auto value = request_json("GET", "/v1/status", std::nullopt, 1);
+    auto value = request_json("GET", "/v1/status", std::nullopt, c.read_timeout_secs);
     ASSERT_FALSE(value.has_value()) << c.name;
     EXPECT_EQ(value.error(), c.error) << c.name;
     if (c.logged.empty()) {

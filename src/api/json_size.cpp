@@ -1,35 +1,31 @@
 #include "api/json_size.hpp"
 
-#include <vector>
-
 namespace api {
 
-bool json_size_within_limits(std::string_view text) {
-  // Entries of each open container so far, counted by its separators.
-  std::vector<std::size_t> open;
-  std::size_t values = 1;
-  bool in_string = false;
-  bool escaped = false;
-  for (const char c : text) {
-    if (in_string) {
-      if (escaped) {
-        escaped = false;
+bool JsonSizeScan::feed(std::string_view piece) {
+  for (const char c : piece) {
+    if (over_) break;
+    if (in_string_) {
+      if (escaped_) {
+        escaped_ = false;
       } else if (c == '\\') {
-        escaped = true;
+        escaped_ = true;
       } else if (c == '"') {
-        in_string = false;
+        in_string_ = false;
       }
     } else if (c == '"') {
-      in_string = true;
+      in_string_ = true;
     } else if (c == '[' || c == '{') {
-      open.push_back(1);
-    } else if ((c == ']' || c == '}') && !open.empty()) {
-      open.pop_back();
-    } else if (c == ',' && !open.empty()) {
-      if (++open.back() > kMaxJsonContainerLength || ++values > kMaxJsonValues) return false;
+      open_.push_back(1);
+    } else if ((c == ']' || c == '}') && !open_.empty()) {
+      open_.pop_back();
+    } else if (c == ',' && !open_.empty()) {
+      over_ = ++open_.back() > kMaxJsonContainerLength || ++values_ > kMaxJsonValues;
     }
   }
-  return true;
+  return !over_;
 }
+
+bool json_size_within_limits(std::string_view text) { return JsonSizeScan().feed(text); }
 
 }  // namespace api

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace api {
 
@@ -11,9 +12,24 @@ namespace api {
 inline constexpr std::size_t kMaxJsonContainerLength = 10'000;
 inline constexpr std::size_t kMaxJsonValues = 200'000;
 
-// Whether every array and object of `text` stays within kMaxJsonContainerLength entries and the
-// whole text within kMaxJsonValues values. Separators inside strings do not count; text that is
+// Reads JSON text piece by piece as it arrives and tells once it holds an array or object of
+// more than kMaxJsonContainerLength entries or more than kMaxJsonValues values in all, so a
+// reply can be refused before it is whole. Separators inside strings do not count; text that is
 // not JSON may pass and is left to the parser.
+class JsonSizeScan {
+ public:
+  // False from the piece on which the text went past a limit.
+  bool feed(std::string_view piece);
+
+ private:
+  std::vector<std::size_t> open_;  // entries of each open container so far
+  std::size_t values_ = 1;
+  bool in_string_ = false;
+  bool escaped_ = false;
+  bool over_ = false;
+};
+
+// The same for a whole text at once.
 bool json_size_within_limits(std::string_view text);
 
 }  // namespace api

@@ -1,8 +1,10 @@
 #include "api/transport.hpp"
 
 #include <chrono>
+#include <optional>
 
 #include "api/address.hpp"
+#include "api/json_size.hpp"
 #include "api/listener_owner.hpp"
 #include "api/socket.hpp"
 #include "api/token.hpp"
@@ -24,33 +26,55 @@ ApiError io_failure(std::string_view log_prefix, std::string_view error) {
   return ApiError::make(kCodeIo, kMessageIo);
 }
 
-std::string too_large() {
-  return "reply larger than " + std::to_string(kReplyLimitBytes) + " bytes";
+ApiError too_large() {
+  return io_failure("本机 API 读取失败：",
+                    "reply larger than " + std::to_string(kReplyLimitBytes) + " bytes");
 }
 
-// The whole reply until the core closes, refused once it is (or announces to be) larger than the
-// limit. An announced length is reserved at once, so a large body is not copied as it grows.
-std::expected<std::string, std::string> read_reply(Connection& connection,
-                                                   std::chrono::steady_clock::time_point deadline) {
+// Where the reply stands while it arrives: the head, once whole, says how long the body will be.
+struct ReplyProgress {
+  std::optional<std::size_t> body_start;
+  JsonSizeScan body_scan;
+};
+
+// Takes in the bytes from `from` on; a failure once the reply is, announces to be, or holds a
+// list longer than any reply can.
+std::expected<void, ApiError> check_progress(std::string& bytes, std::size_t from,
+                                             ReplyProgress& progress) {
   constexpr std::size_t kLongestHead = 64 * 1024;
-  std::string bytes;
-  bool sized = false;
-  for (;;) {
-    auto got = connection.read_some(bytes, kReplyLimitBytes + 1 - bytes.size(), deadline);
-    if (!got) return std::unexpected(got.error());
-    if (*got == 0) return bytes;
-    if (bytes.size() > kReplyLimitBytes) return std::unexpected(too_large());
-    if (sized) continue;
+  if (bytes.size() > kReplyLimitBytes) return std::unexpected(too_large());
+  if (!progress.body_start) {
     const auto head_end = bytes.find("\r\n\r\n");
     if (head_end == std::string::npos) {
-      sized = bytes.size() > kLongestHead;
-      continue;
+      if (bytes.size() > kLongestHead) progress.body_start = bytes.size();
+      return {};
     }
-    sized = true;
+    progress.body_start = from = head_end + 4;
     const auto length = announced_body_length(std::string_view(bytes).substr(0, head_end));
-    if (!length) continue;
-    if (*length > kReplyLimitBytes - head_end - 4) return std::unexpected(too_large());
-    bytes.reserve(head_end + 4 + *length);
+    if (length && *length > kReplyLimitBytes - from) return std::unexpected(too_large());
+    // Reserved at once, a large body is not copied as it grows.
+    if (length) bytes.reserve(from + *length);
+  }
+  if (!progress.body_scan.feed(std::string_view(bytes).substr(from))) {
+    sys::desktop_log("本机 API 解析响应失败：列表长于任何真实回复");
+    return std::unexpected(ApiError::make(kCodeDecode, kMessageUnrecognised));
+  }
+  return {};
+}
+
+// The whole reply until the core closes.
+std::expected<std::string, ApiError> read_reply(Connection& connection,
+                                                std::chrono::steady_clock::time_point deadline) {
+  std::string bytes;
+  ReplyProgress progress;
+  for (;;) {
+    const std::size_t before = bytes.size();
+    auto got = connection.read_some(bytes, kReplyLimitBytes + 1 - before, deadline);
+    if (!got) return std::unexpected(io_failure("本机 API 读取失败：", got.error()));
+    if (*got == 0) return bytes;
+    if (auto checked = check_progress(bytes, before, progress); !checked) {
+      return std::unexpected(checked.error());
+    }
   }
 }
 
@@ -94,7 +118,7 @@ std::expected<RawResponse, ApiError> send_request(std::string_view method, std::
     return std::unexpected(io_failure("本机 API 发送失败：", written.error()));
   }
   auto reply = read_reply(*connection, deadline);
-  if (!reply) return std::unexpected(io_failure("本机 API 读取失败：", reply.error()));
+  if (!reply) return std::unexpected(std::move(reply.error()));
   return parse_reply(std::move(*reply));
 }
 

@@ -109,10 +109,9 @@ TEST_F(HostPeers, ManyShowsAtOnceStartOneWindowThatEndsWithTheHost) {
 }
 
 TEST_F(HostPeers, TheCoresChildrenEndWithTheHost) {
-  ::setenv("OSTREL_CORE", test_support::HostileCore::program().c_str(), 1);
+  use_core(test_support::HostileCore::program());
   ::setenv("HOSTILE_CORE_MODE", "fork", 1);
   start_minimized_host();
-  ::unsetenv("OSTREL_CORE");
   ::unsetenv("HOSTILE_CORE_MODE");
   std::vector<pid_t> children;
   ASSERT_TRUE(eventually([&] {

@@ -65,9 +65,17 @@ void HostSession::TearDown() {
   if (!wait_for_exit(*host_, 20s)) ADD_FAILURE() << "the host did not stop\n" << log_dump();
 }
 
+void HostSession::use_core(const fs::path& core) {
+  const fs::path app = home_.path() / "app";
+  fs::create_directories(app);
+  fs::create_hard_link(program_, app / "halvane");
+  fs::create_symlink(core, app / "halvane-core");
+  program_ = app / "halvane";
+}
+
 sys::Child HostSession::start(const std::vector<std::string>& args, sys::Stdio err) {
   sys::SpawnOptions options;
-  options.program = fs::path(HALVANE_BIN_DIR) / "halvane";
+  options.program = program_;
   options.args = args;
   options.env = {{"QT_QPA_PLATFORM", "offscreen"}};
   options.out = sys::Stdio::null;

@@ -41,7 +41,10 @@ class HostSession : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Starts bin/halvane with these arguments, on the offscreen platform.
+  // From now on the host runs with `core` beside it in place of the development core: a hard
+  // link of bin/halvane in a folder of the fixture home, so that it finds that core first.
+  void use_core(const std::filesystem::path& core);
+  // Starts bin/halvane (or the one of use_core) with these arguments, on the offscreen platform.
   sys::Child start(const std::vector<std::string>& args, sys::Stdio err = sys::Stdio::null);
   // Starts the host (kept in host_) and waits until the UI process it opens serves ui.sock.
   void start_host_with_window();
@@ -56,6 +59,7 @@ class HostSession : public ::testing::Test {
 
   test_support::FixtureHome home_;
   std::filesystem::path data_dir_;
+  std::filesystem::path program_ = std::filesystem::path(HALVANE_BIN_DIR) / "halvane";
   std::optional<test_support::StandInLog> stand_ins_;
   std::optional<sys::Child> host_;
 };

@@ -30,12 +30,11 @@ class HostileCoreHost : public HostSession, public ::testing::WithParamInterface
  protected:
   void SetUp() override {
     HostSession::SetUp();
-    ::setenv("OSTREL_CORE", test_support::HostileCore::program().c_str(), 1);
+    use_core(test_support::HostileCore::program());
     ::setenv("HOSTILE_CORE_MODE", GetParam().mode, 1);
   }
   void TearDown() override {
     HostSession::TearDown();
-    ::unsetenv("OSTREL_CORE");
     ::unsetenv("HOSTILE_CORE_MODE");
   }
 

@@ -64,7 +64,9 @@ TEST_P(PlantedFile, HostAndWindowStartAndReportIt) {
 
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data_dir_ / c.file))) << c.file;
   EXPECT_EQ(count_log(c.reported), 1u) << log_dump();
-  if (c.kind == Planted::link_outside) EXPECT_EQ(fs::file_size(outside_), 0u);
+  if (c.kind == Planted::link_outside) {
+    EXPECT_EQ(fs::file_size(outside_), 0u);
+  }
   EXPECT_LT(test_support::peak_resident_bytes(host_->pid()), kMemoryBound);
 }
 

@@ -112,6 +112,15 @@ TEST_F(Transport, FailuresOfThePeer) {
                    ScriptedPeer::reply_then_stall(
                        kOkHead + "Content-Length: 104857600\r\n\r\n{\"runtime\":\"", 2500ms),
                    io, "本机 API 读取失败：reply larger than 67108864 bytes"});
+  cases.push_back({"a list longer than any reply, still arriving",
+                   [](int fd, const std::string&) {
+                     std::string list = kOkHead + "\r\n{\"jobs\":[{}";
+                     for (int i = 0; i < 10'000; ++i) list += ",{}";
+                     api_test::write_all(fd, list);
+                     std::this_thread::sleep_for(2500ms);
+                   },
+                   ApiError::make("decode", "后台服务返回的内容无法识别，请稍后重试。"),
+                   "本机 API 解析响应失败：列表长于任何真实回复"});
   cases.push_back({"closes mid-body",
                    ScriptedPeer::reply(kOkHead + "Content-Length: 40\r\n\r\n{\"runtime\":\"re"),
                    ApiError::make("decode", "后台服务返回的内容无法识别，请稍后重试。")});

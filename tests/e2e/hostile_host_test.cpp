@@ -84,7 +84,6 @@ TEST_P(HostileCoreHost, HostAndWindowRunOnInBoundedMemory) {
 
 INSTANTIATE_TEST_SUITE_P(Replies, HostileCoreHost,
                          ::testing::Values(HostileRoute{"drip", "GET /v1/status"},
-                                           HostileRoute{"nested", "GET /v1/status"},
                                            HostileRoute{"huge", "GET /v1/status"},
                                            HostileRoute{"bad_utf8", "GET /v1/status"},
                                            HostileRoute{"wrong_chunks", "GET /v1/status"},

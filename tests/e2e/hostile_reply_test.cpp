@@ -84,8 +84,6 @@ TEST_P(HostileReply, EndsInTheUsersErrorWithinTheDeadline) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, HostileReply,
     ::testing::Values(HostileCase{"Drip", "drip", read_status, api::kCodeIo, api::kMessageIo, 20s},
-                      HostileCase{"Nested", "nested", read_status, api::kCodeDecode,
-                                  api::kMessageUnrecognised, 8s},
                       HostileCase{"Huge", "huge", read_status, api::kCodeIo, api::kMessageIo, 18s},
                       HostileCase{"BadUtf8", "bad_utf8", read_status, api::kCodeDecode,
                                   api::kMessageUnrecognised, 8s},

@@ -92,7 +92,10 @@ void HostSession::start_host_with_window() {
 }
 
 std::vector<std::string> HostSession::log_messages() const {
-  std::ifstream in(data_dir_ / "logs" / "desktop.log");
+  // A test may have planted a link or FIFO there; only the host's own file is read.
+  const fs::path log = data_dir_ / "logs" / "desktop.log";
+  if (!fs::is_regular_file(fs::symlink_status(log))) return {};
+  std::ifstream in(log);
   std::vector<std::string> messages;
   for (std::string line; std::getline(in, line);) messages.push_back(message_of(line));
   return messages;

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "api/json.hpp"
 #include "data_folder.hpp"
 
 namespace devcore {
@@ -13,7 +14,7 @@ DevState::DevState(std::filesystem::path file) : file_(std::move(file)) {
   if (!in) return;
   std::stringstream text;
   text << in.rdbuf();
-  auto loaded = Json::parse(text.str(), nullptr, false);
+  auto loaded = api::parse_json(text.str());
   if (loaded.is_object()) {
     document_ = std::move(loaded);
     return;

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "api/json.hpp"
 #include "mcp_services.hpp"
 #include "routes.hpp"
 
@@ -70,7 +71,7 @@ Json sample_tools() {
 
 // A minimal MCP server over HTTP: initialize and tools/list, notifications accepted.
 void answer_mcp(const httplib::Request& request, httplib::Response& response) {
-  const auto message = Json::parse(request.body, nullptr, false);
+  const auto message = api::parse_json(request.body);
   if (!message.is_object()) {
     response.status = 400;
     return;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 
+#include "api/json.hpp"
 #include "http_client.hpp"
 #include "sys/child.hpp"
 
@@ -41,12 +42,12 @@ std::optional<Json> rpc_reply(const std::string& body, int id) {
   auto matches = [id](const Json& message) {
     return message.is_object() && message.value("id", Json()) == Json(id);
   };
-  const auto whole = Json::parse(body, nullptr, false);
+  const auto whole = api::parse_json(body);
   if (matches(whole)) return whole;
   std::istringstream lines(body);
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("data:", 0) != 0) continue;
-    const auto message = Json::parse(line.substr(5), nullptr, false);
+    const auto message = api::parse_json(std::string_view(line).substr(5));
     if (matches(message)) return message;
   }
   return std::nullopt;
@@ -158,7 +159,7 @@ bool write_line(int fd, const Json& message) {
 
 std::optional<Json> await_reply(int fd, std::string& buffer, int id, Clock::time_point deadline) {
   while (auto line = read_line(fd, buffer, deadline)) {
-    const auto message = Json::parse(*line, nullptr, false);
+    const auto message = api::parse_json(*line);
     if (message.is_object() && message.value("id", Json()) == Json(id)) return message;
   }
   return std::nullopt;

@@ -25,18 +25,23 @@ std::optional<std::string> Call::query_value(const std::string& name) const {
   return found->second;
 }
 
+const Json& Call::body_member(const std::string& key) const {
+  static const Json kAbsent;
+  if (!body || !body->is_object()) return kAbsent;
+  const auto member = body->find(key);
+  return member == body->end() ? kAbsent : *member;
+}
+
 std::optional<std::string> Call::body_text(const std::string& key) const {
-  if (!body || !body->is_object() || !body->contains(key) || !(*body)[key].is_string()) {
-    return std::nullopt;
-  }
-  return (*body)[key].get<std::string>();
+  const auto& member = body_member(key);
+  if (!member.is_string()) return std::nullopt;
+  return member.get<std::string>();
 }
 
 std::optional<bool> Call::body_bool(const std::string& key) const {
-  if (!body || !body->is_object() || !body->contains(key) || !(*body)[key].is_boolean()) {
-    return std::nullopt;
-  }
-  return (*body)[key].get<bool>();
+  const auto& member = body_member(key);
+  if (!member.is_boolean()) return std::nullopt;
+  return member.get<bool>();
 }
 
 Reply Reply::ok(Json body) { return Reply{200, std::move(body), false}; }

@@ -34,6 +34,8 @@ struct Call {
   // A member of the body object, if the body has it with that type.
   std::optional<std::string> body_text(const std::string& key) const;
   std::optional<bool> body_bool(const std::string& key) const;
+  // A member of the body object as sent; null when the body is no object or lacks it.
+  const Json& body_member(const std::string& key) const;
 };
 
 struct Reply {

@@ -84,8 +84,8 @@ struct ProjectRef {
 };
 
 ProjectRef project_of(const DevState& state, const Call& call) {
-  if (!call.body || !call.body->is_object() || (*call.body)["project"].is_null()) return {};
-  const auto& id = (*call.body)["project"];
+  const auto& id = call.body_member("project");
+  if (id.is_null()) return {};
   if (!id.is_string()) return {std::nullopt, Reply::invalid_request("project 必须是文本或 null")};
   const auto project = state.read([&](const Json& document) {
     return devcore::projects::find(document, id.get<std::string>());
@@ -167,7 +167,7 @@ Reply save(DevState& state, const fs::path& data_dir, const Call& call) {
 Reply set_settings(DevState& state, const Call& call) {
   if (!call.body || !call.body->is_object()) return Reply::invalid_request("缺少设置");
   for (const char* key : {"enabled", "auto_inject"}) {
-    const auto& value = (*call.body)[key];
+    const auto& value = call.body_member(key);
     if (!value.is_null() && !value.is_boolean()) {
       return Reply::invalid_request("设置只能是 true、false 或 null");
     }
@@ -175,7 +175,7 @@ Reply set_settings(DevState& state, const Call& call) {
   state.update([&](Json& document) {
     auto& memory = DevState::section(document, "memory");
     for (const char* key : {"enabled", "auto_inject"}) {
-      if ((*call.body)[key].is_boolean()) memory[key] = (*call.body)[key];
+      if (call.body_member(key).is_boolean()) memory[key] = call.body_member(key);
     }
   });
   return Reply::ok(state.read(settings));

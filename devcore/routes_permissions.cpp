@@ -38,9 +38,8 @@ DEVCORE_ROUTES(permissions) {
     return Reply::ok({{"level", state.read(computer_level)}});
   });
   routes.put("/v1/computer", [&state](const Call& call) {
-    const bool is_integer = call.body && call.body->is_object() && call.body->contains("level") &&
-                            (*call.body)["level"].is_number_integer();
-    const auto level = is_integer ? (*call.body)["level"].get<std::int64_t>() : -1;
+    const auto& given = call.body_member("level");
+    const auto level = given.is_number_integer() ? given.get<std::int64_t>() : -1;
     if (level < 0 || level > kHighestLevel) {
       return Reply::error(400, "invalid_level", "控制级别只能是 0 到 3。");
     }

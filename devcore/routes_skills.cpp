@@ -95,11 +95,12 @@ Reply create_in(const fs::path& dir, const Call& call) {
 }
 
 Reply set_roots(DevState& state, const Call& call) {
-  if (!call.body || !call.body->is_object() || !(*call.body)["roots"].is_array()) {
+  const auto& given = call.body_member("roots");
+  if (!given.is_array()) {
     return Reply::invalid_request("roots 必须是文件夹路径的列表");
   }
   Json roots = Json::array();
-  for (const auto& root : (*call.body)["roots"]) {
+  for (const auto& root : given) {
     if (!root.is_string() || !fs::path(root.get<std::string>()).is_absolute()) {
       return Reply::error(400, "invalid_folder", "Skill 文件夹必须是完整路径。");
     }
@@ -112,12 +113,12 @@ Reply set_roots(DevState& state, const Call& call) {
 Reply install(DevState& state, const fs::path& data_dir, const Call& call) {
   const auto name = call.body_text("name");
   const auto content = call.body_text("content");
-  const bool root_given = call.body && call.body->is_object() && (*call.body)["root"].is_string();
+  const auto given_root = call.body_text("root");
   if (!name || !content) return Reply::invalid_request("缺少名称或内容");
   std::string root;
   bool created_root = false;
-  if (root_given) {
-    root = (*call.body)["root"].get<std::string>();
+  if (given_root) {
+    root = *given_root;
     if (!is_root(state, root))
       return Reply::error(404, "root_not_found", "没有这个 Skill 文件夹。");
   } else {

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "api/json.hpp"
+
 namespace devcore {
 namespace {
 
@@ -139,6 +141,15 @@ std::optional<Call> call_of(const httplib::Request& request, const CompiledRoute
   return call;
 }
 
+// A member of the wrong kind that a handler reads without looking is the sender's fault.
+Reply answer(const Routes::Handler& handler, const Call& call) {
+  try {
+    return handler(call);
+  } catch (const Json::type_error&) {
+    return Reply::invalid_request("请求内容中有类型不对的字段");
+  }
+}
+
 }  // namespace
 
 struct Server::Impl {
@@ -174,7 +185,7 @@ Server::Server(const Routes& routes, std::string token)
       auto call = call_of(request, route);
       if (!call) continue;
       if (!request.body.empty()) {
-        auto body = Json::parse(request.body, nullptr, false);
+        auto body = api::parse_json(request.body);
         if (body.is_discarded()) {
           send(response, Reply::invalid_request("请求内容不是有效的 JSON"));
           return;
@@ -182,7 +193,7 @@ Server::Server(const Routes& routes, std::string token)
         call->body = std::move(body);
       }
       record.add(*call);
-      send(response, route.handler(*call));
+      send(response, answer(route.handler, *call));
       return;
     }
     send(response, Reply::error(404, "not_found", "没有这个接口"));

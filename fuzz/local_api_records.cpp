@@ -8,6 +8,7 @@
 
 #include "api/activity.hpp"
 #include "api/decode.hpp"
+#include "api/json.hpp"
 #include "api/memory.hpp"
 #include "api/projects.hpp"
 #include "api/skills.hpp"
@@ -28,7 +29,7 @@ void decode_as(const api::Json& value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const auto value = api::Json::parse(text, nullptr, false);
+  const auto value = api::parse_json(text);
   if (value.is_discarded()) return 0;
   decode_as<api::CallPage>(value);
   decode_as<api::Jobs>(value);

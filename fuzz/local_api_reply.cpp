@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api/decode.hpp"
+#include "api/json.hpp"
 #include "api/reply.hpp"
 #include "api/status.hpp"
 
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check(reply->body.size() <= bytes.size());
 
-  const auto value = api::Json::parse(reply->body, nullptr, false);
+  const auto value = api::parse_json(reply->body);
   if (value.is_discarded()) return 0;
   auto status = api::decode<api::Status>(value);
   check(status.has_value() || !status.error().what.empty());

@@ -14,6 +14,7 @@ std::atomic<bool> status_refresh_wanted{false};
 namespace {
 
 constexpr std::uint16_t kUnauthorized = 401;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool is_blank(std::string_view body) {
   return body.find_first_not_of(" \t\n\r") == std::string_view::npos;
@@ -22,8 +23,9 @@ bool is_blank(std::string_view body) {
 // Null for a blank body; none when the body is not exactly one JSON value.
 std::optional<Json> parse_body(std::string_view body) {
   if (is_blank(body)) return Json();
+  if (body.starts_with(kByteOrderMark)) return std::nullopt;
   if (!json_size_within_limits(body)) return std::nullopt;
-  auto value = Json::parse(body, nullptr, false);
+  auto value = parse_json(body);
   if (value.is_discarded()) return std::nullopt;
   return value;
 }

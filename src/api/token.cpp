@@ -41,8 +41,8 @@ std::optional<std::string> token_from_file_text(std::string_view file_text) {
   if (!text::is_valid_utf8(file_text)) return std::nullopt;
   const auto token = text::trim_white_space(file_text);
   if (token.empty()) return std::nullopt;
-  for (unsigned char c : token) {
-    if (c <= 0x20 || c == 0x7f) return std::nullopt;
+  for (std::size_t at = 0; at < token.size();) {
+    if (text::is_control_or_separator(text::next_char(token, at))) return std::nullopt;
   }
   return std::string(token);
 }

@@ -102,9 +102,15 @@ std::expected<RawResponse, ApiError> send_request(std::string_view method, std::
                                                   std::uint64_t read_timeout_secs) {
   const auto token = local_api_token();
   if (!token) return std::unexpected(ApiError::make(kCodeCoreUnavailable, kMessageNotReady));
-  if (const auto owner = foreign_loopback_listener(kLocalApiPort)) {
+  const auto owner = foreign_loopback_listener(kLocalApiPort);
+  if (!owner) {
+    sys::desktop_log("本机 API 未连接：无法确认 " + std::string(kLocalApiAddressText) +
+                     " 的监听者（" + owner.error() + "）");
+    return std::unexpected(ApiError::make(kCodeCoreUnavailable, kMessageUnreachable));
+  }
+  if (*owner) {
     sys::desktop_log("本机 API 未连接：" + std::string(kLocalApiAddressText) +
-                     " 的监听者属于其他用户（uid " + std::to_string(*owner) + "）");
+                     " 的监听者属于其他用户（uid " + std::to_string(**owner) + "）");
     return std::unexpected(ApiError::make(kCodeCoreUnavailable, kMessageUnreachable));
   }
   auto connection = Connection::open(local_api_address(), kConnectTimeout);

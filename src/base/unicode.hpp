@@ -29,4 +29,8 @@ bool is_alphanumeric(char32_t c);
 
 std::string_view trim_white_space(std::string_view utf8);
 
+// Control (Cc), invisible format (Cf) and separator (Zs, Zl, Zp) characters: what cannot be
+// seen or would split a line or a header.
+bool is_control_or_separator(char32_t c);
+
 }  // namespace text

@@ -129,7 +129,7 @@ bool is_automatic_call(const api::CallEvent& call) {
       kBookkeepingTools.end()) {
     return false;
   }
-  const auto args = api::Json::parse(call.args, nullptr, /*allow_exceptions=*/false);
+  const auto args = api::parse_json(call.args);
   if (!args.is_object()) return false;
   const auto automatic = args.find("automatic");
   return automatic != args.end() && automatic->is_boolean() && automatic->get<bool>();

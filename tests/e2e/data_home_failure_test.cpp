@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "host_session.hpp"
@@ -58,7 +59,11 @@ TEST_F(HostSession, UnpreparableDataHomeStopsWithTheDialogAnd78) {
     const auto status = wait_for_exit(*child, 30s);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(status->code, 78);
-    EXPECT_FALSE(err.empty());
+    // The reason with its kind and stage and the exit status, on a line of its own (the stand-in
+    // dialog tool writes to the same stream).
+    static const std::regex kReason(
+        R"((^|\n)数据目录启动协调失败\([A-Za-z]+ S[0-7],退出码 78\)[^\n]*\n)");
+    EXPECT_TRUE(std::regex_search(err, kReason)) << err;
     EXPECT_EQ(err.find("数据位置尚未准备"), std::string::npos) << "the guard's sentence instead of "
                                                                   "the reason: "
                                                                << err;

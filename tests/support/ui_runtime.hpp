@@ -77,12 +77,17 @@ class ManualScheduler final : public halvane::ui::Scheduler {
       Timer timer = std::move(*due);
       timers_.erase(due);
       now_ = timer.due;
-      if (timer.guard) timer.fn();
+      if (timer.guard) {
+        ++fired_;
+        timer.fn();
+      }
     }
     now_ = end;
   }
 
   std::size_t pending() const { return timers_.size(); }
+  // Timers whose guard was alive when they came due, so that their function ran.
+  std::size_t fired() const { return fired_; }
 
  private:
   struct Timer {
@@ -93,6 +98,7 @@ class ManualScheduler final : public halvane::ui::Scheduler {
   };
   std::chrono::milliseconds now_{0};
   std::uint64_t next_seq_ = 0;
+  std::size_t fired_ = 0;
   std::vector<Timer> timers_;
 };
 

@@ -36,8 +36,10 @@ std::expected<sys::Child, std::error_code> CoreControl::launch(std::uint64_t bud
   const std::filesystem::path exe = locate_core_();
   const auto& home = datadir::require_data_home();
   const std::string path = completed_path(host_path());
+  const auto resolved = resolve_core_program(exe, path);
+  program = resolved.value_or(exe);
+  if (!resolved) return std::unexpected(std::make_error_code(std::errc::no_such_file_or_directory));
   sys::SpawnOptions options;
-  program = resolve_core_program(exe, path);
   options.program = program;
   options.args = core_arguments(home.data_dir, budget_ms);
   options.env = core_environment(home, path, ::getpid());

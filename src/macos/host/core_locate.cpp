@@ -67,7 +67,7 @@ fs::path locate_core_exe(const fs::path& exe) {
   return fs::path(product::kCoreExecutable);
 }
 
-fs::path resolve_core_program(const fs::path& core, std::string_view path) {
+std::optional<fs::path> resolve_core_program(const fs::path& core, std::string_view path) {
   if (core != core.filename()) return core;
   for (const auto folder : std::views::split(path, ':')) {
     const fs::path dir(std::string_view(folder.begin(), folder.end()));
@@ -75,7 +75,7 @@ fs::path resolve_core_program(const fs::path& core, std::string_view path) {
     const fs::path candidate = dir / core;
     if (is_file(candidate) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
   }
-  return core;
+  return std::nullopt;
 }
 
 }  // namespace halvane::host

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 namespace halvane::host {
@@ -13,9 +14,9 @@ std::filesystem::path locate_core_exe();
 std::filesystem::path locate_core_exe(const std::filesystem::path& exe);
 
 // The program to start for `core`: a bare name is looked up in the absolute folders of `path`
-// (a relative folder would depend on the current folder); anything else, or a name found
-// nowhere, is returned unchanged.
-std::filesystem::path resolve_core_program(const std::filesystem::path& core,
-                                           std::string_view path);
+// and is none when found nowhere (spawning the bare name would run the one in the current
+// folder); anything else is returned unchanged.
+std::optional<std::filesystem::path> resolve_core_program(const std::filesystem::path& core,
+                                                          std::string_view path);
 
 }  // namespace halvane::host

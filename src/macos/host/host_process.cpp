@@ -30,6 +30,7 @@
 #include "macos/ipc/instance_lock.hpp"
 #include "macos/ipc/instance_role.hpp"
 #include "platform/app_activation.hpp"
+#include "platform/display.hpp"
 #include "platform/main_thread.hpp"
 #include "sys/log.hpp"
 
@@ -125,6 +126,14 @@ void serve_host_commands(const std::filesystem::path& data_dir) {
   write_error_line(text);
 }
 
+// Without a window system Qt would end the process before the core starts; the host runs on
+// without a menu-bar icon instead, supervising the core and serving its commands.
+void run_offscreen_without_display() {
+  if (std::getenv("QT_QPA_PLATFORM") != nullptr || platform::display_reachable()) return;
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  sys::desktop_log("没有可用的显示,托盘进程在没有菜单栏图标的情况下继续运行");
+}
+
 // Qt keeps references to these for the life of the application object.
 int app_argc = 1;
 char app_name[] = "halvane";
@@ -156,7 +165,10 @@ int run_host_process(bool minimized) {
   // early signal is not lost.
   const bool on_main_thread = platform::is_main_thread();
   std::unique_ptr<QApplication> app;
-  if (on_main_thread) app = std::make_unique<QApplication>(app_argc, app_argv);
+  if (on_main_thread) {
+    run_offscreen_without_display();
+    app = std::make_unique<QApplication>(app_argc, app_argv);
+  }
   start_signal_handling();
   if (auto started = start_update_cleanup_thread(); !started) {
     fatal_thread_failure("无法启动更新清理线程", started.error());

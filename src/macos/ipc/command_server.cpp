@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -106,7 +108,13 @@ std::expected<void, std::string> start_command_server(const fs::path& data_dir,
   try {
     std::thread(accept_connections, server).detach();
   } catch (const std::system_error& error) {
-    return std::unexpected(std::string(error.what()));
+    // A role that cannot serve its socket while it lives would be unreachable; it ends instead,
+    // through the terminate handler so that a window's crash handling runs.
+    const std::string line = std::string("命令通道无法启动接受线程:") + error.what();
+    sys::desktop_log(line);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    ::unlink(path->c_str());
+    std::terminate();
   }
   return {};
 }

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "text/masking.hpp"
 #include "ui/parts/call_look.hpp"
 #include "ui/style/font.hpp"
 #include "ui/widgets/elided_label.hpp"
@@ -165,7 +166,7 @@ QWidget* render_command_line(const api::CallEvent& call) {
   const bool has_summary = !call.summary.empty();
   const Role ink = call_title_ink(call);
   auto* text = new widgets::ElidedLabel(
-      QString::fromStdString(has_summary ? one_line(call.summary) : call.tool));
+      QString::fromStdString(has_summary ? one_line(text::mask_secrets(call.summary)) : call.tool));
   text->setObjectName("call-title");
   widgets::set_ink(text, ink);
   widgets::grows(text);

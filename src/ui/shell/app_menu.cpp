@@ -8,6 +8,7 @@
 #include <QMetaObject>
 #include <QTimer>
 
+#include "platform/app_activation.hpp"
 #include "ui/state/store_handle.hpp"
 
 namespace halvane::ui::shell {
@@ -47,11 +48,21 @@ void fill_app_menu(QMenu* menu) {
   add_action(menu, QStringLiteral("设置…"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
              [] { navigate_to(PageKind::Settings, state::kKeepSettingsTab); });
   menu->addSeparator();
+#ifdef __APPLE__
+  platform::use_as_services_menu(menu->addMenu(QStringLiteral("服务"))->toNSMenu());
+  menu->addSeparator();
+#endif
   add_action(menu, QStringLiteral("隐藏 Halvane"), QKeySequence(Qt::CTRL | Qt::Key_H), [] {
     for (QWidget* window : QApplication::topLevelWidgets()) {
       if (window->isVisible()) window->showMinimized();
     }
   });
+#ifdef __APPLE__
+  // Other applications exist only for the macOS menu's own commands.
+  add_action(menu, QStringLiteral("隐藏其他"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H),
+             platform::hide_other_apps);
+  add_action(menu, QStringLiteral("全部显示"), {}, platform::unhide_all_apps);
+#endif
   menu->addSeparator();
   add_action(menu, QStringLiteral("退出界面"), QKeySequence(Qt::CTRL | Qt::Key_Q),
              [] { QApplication::quit(); });

@@ -90,7 +90,13 @@ QWidget* theme_button(const ThemeToggle& toggle, state::Store& store) {
 
 }  // namespace
 
-QString shortcut_label(char letter) { return QStringLiteral("⌘%1").arg(QChar(letter)); }
+QString shortcut_label(char letter) {
+#ifdef __APPLE__
+  return QStringLiteral("⌘%1").arg(QChar(letter));
+#else
+  return QStringLiteral("Ctrl+%1").arg(QChar(letter));
+#endif
+}
 
 QString settings_tab_label(SettingsTab tab) {
   switch (tab) {

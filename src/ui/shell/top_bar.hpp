@@ -14,8 +14,7 @@ namespace halvane::ui::shell {
 
 class Shell;
 
-// "⌘K" and the tooltips built from it. The key is Ctrl outside macOS, but the labels keep the
-// product's wording.
+// The key of a shortcut as labels and tooltips show it: "⌘K" on macOS, "Ctrl+K" elsewhere.
 QString shortcut_label(char letter);
 
 // The settings tab's label as the settings page shows it.

@@ -1,6 +1,6 @@
 #include "ui/state/activity_poller.hpp"
 
-#include <cstdlib>
+#include <exception>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -54,7 +54,8 @@ void start_activity_poll_thread(std::shared_ptr<CoreLink> core, Sleeper sleep,
     std::thread(run_activity_poll, std::move(core), std::move(sleep), std::move(channel)).detach();
   } catch (const std::system_error& e) {
     sys::desktop_log("活动记录线程无法启动：" + std::string(e.what()));
-    std::abort();
+    // Through the terminate handler, so the UI's crash handling runs.
+    std::terminate();
   }
 }
 

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "api/json.hpp"
+
 namespace halvane::ui::state {
 namespace {
 
@@ -33,6 +35,7 @@ std::optional<Json> parse_rejecting_duplicate_keys(std::string_view text) {
     }
     return true;
   };
+  if (!api::json_depth_within_limit(text)) return std::nullopt;
   Json value = Json::parse(text.begin(), text.end(), watch_keys, /*allow_exceptions=*/false);
   if (value.is_discarded() || duplicate) return std::nullopt;
   return value;

@@ -59,7 +59,8 @@ void Store::navigate(PageKind page, std::uint8_t tab) {
   const auto& status = state_.status;
   if (!status || !status->logged_in || !status->device_registered) return;
   state_.page = page;
-  if (tab != kKeepSettingsTab) state_.settings_tab = static_cast<SettingsTab>(tab);
+  // Only the tabs there are change the tab; kKeepSettingsTab and anything past it keep it.
+  if (tab <= std::uint8_t(SettingsTab::About)) state_.settings_tab = static_cast<SettingsTab>(tab);
   emit changed();
 }
 

@@ -1,8 +1,12 @@
 #include "ui/widgets/box.hpp"
 
+#include <QChildEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
+#include <functional>
+#include <utility>
 
 namespace widgets {
 namespace {
@@ -57,19 +61,81 @@ void paint_look(QPainter& painter, const QRectF& outer, const BoxLook& look, boo
   painter.restore();
 }
 
+namespace {
+
+class BorderOverlay : public QWidget {
+ public:
+  BorderOverlay(QWidget* parent, std::function<BoxLook()> look)
+      : QWidget(parent), look_(std::move(look)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const BoxLook whole = look_();
+    BoxLook border;
+    border.border = whole.border;
+    border.border_sides = whole.border_sides;
+    border.radius = whole.radius;
+    QPainter painter(this);
+    QRectF rect = QRectF(this->rect()).adjusted(0, 0, 0, -whole.margin_bottom);
+    if (whole.shadow) rect.adjust(0, 0, 0, -1);
+    paint_look(painter, rect, border, false);
+  }
+
+ private:
+  std::function<BoxLook()> look_;
+};
+
+}  // namespace
+
 Box::Box(BoxLook look, QWidget* parent) : QFrame(parent), look_(std::move(look)) {
   if (look_.hover_fill) setAttribute(Qt::WA_Hover);
+  update_clip();
 }
 
 void Box::set_look(BoxLook look) {
   look_ = std::move(look);
   setAttribute(Qt::WA_Hover, look_.hover_fill.has_value());
+  update_clip();
   update();
 }
 
+QRectF Box::painted_rect() const { return QRectF(rect()).adjusted(0, 0, 0, -look_.margin_bottom); }
+
 void Box::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  paint_look(painter, rect(), look_, underMouse());
+  BoxLook look = look_;
+  if (look.clip) look.border.reset();
+  paint_look(painter, painted_rect(), look, underMouse());
+}
+
+void Box::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  update_clip();
+}
+
+void Box::childEvent(QChildEvent* event) {
+  QFrame::childEvent(event);
+  if (border_ && event->added() && event->child() != border_ && event->child()->isWidgetType()) {
+    border_->raise();
+  }
+}
+
+void Box::update_clip() {
+  if (!look_.clip) {
+    clearMask();
+    delete std::exchange(border_, nullptr);
+    return;
+  }
+  if (!border_) border_ = new BorderOverlay(this, [this] { return look_; });
+  border_->setGeometry(rect());
+  border_->raise();
+  const QRectF box = painted_rect();
+  QPainterPath path;
+  const double r = radius_in(box, look_.radius);
+  path.addRoundedRect(box, r, r);
+  setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
 }  // namespace widgets

@@ -26,6 +26,10 @@ struct BoxLook {
   double radius = 0;
   // The small two-layer drop shadow (black at 10 %, 1 px down), drawn inside the bottom pixel row.
   bool shadow = false;
+  // Space kept free below the painted box (a bottom margin); the box's layout keeps it too.
+  int margin_bottom = 0;
+  // Children are clipped to the rounded box and the border is drawn over them.
+  bool clip = false;
 };
 
 // Paints a look into a rectangle with the palette in force.
@@ -42,9 +46,16 @@ class Box : public QFrame {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void childEvent(QChildEvent* event) override;
 
  private:
+  QRectF painted_rect() const;
+  void update_clip();
+
   BoxLook look_;
+  // Draws the border over the children of a clipping box.
+  QWidget* border_ = nullptr;
 };
 
 }  // namespace widgets

@@ -62,9 +62,10 @@ widgets::Box* callout(style::Tone tone, std::variant<QString, QWidget*> content,
   look.fill = Fill{style::tone_soft(tone)};
   look.border = style::Ink(style::tone_base(tone), strong ? 0.32f : 0.22f);
   look.radius = 11;
+  look.margin_bottom = 14;
   auto* box = new Box(look);
   box->setFont(style::font_px(13));
-  auto* outer = widgets::vbox(box, 0, {0, 0, 0, 14});
+  auto* outer = widgets::vbox(box, 0, {0, 0, 0, look.margin_bottom});
   auto* inner = new QWidget;
   outer->addWidget(inner);
   auto* layout = widgets::hbox(inner, 10, {15, 12, 15, 12});

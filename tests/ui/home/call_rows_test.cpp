@@ -143,10 +143,13 @@ TEST_F(CompactRow, WithoutSummaryTheToolNameIsFaint) {
 
 TEST_F(CompactRow, ARunningCallCountsUpFromItsStart) {
   api::CallEvent c = call(9, "running", "script");
+  c.duration_ms = 500;  // a running call's own duration is not yet its duration
   QWidget* early = row(c, std::nullopt, c.ts_ms + 3'000);
   QWidget* later = row(c, std::nullopt, c.ts_ms + 12'000);
   EXPECT_NE(early->findChild<widgets::Spinner*>(), nullptr);
-  EXPECT_NE(labels(early), labels(later)) << "the duration grows with now";
+  EXPECT_TRUE(labels(early).contains("3.0 s")) << labels(early).join('|').toStdString();
+  EXPECT_TRUE(labels(later).contains("12 s")) << labels(later).join('|').toStdString();
+  EXPECT_FALSE(labels(later).contains("500 ms"));
   EXPECT_TRUE(labels(later).contains("›"));
 }
 

@@ -177,6 +177,20 @@ TEST_F(HomeCards, JobRows) {
   EXPECT_TRUE(labels_in("home-job-job-2").join('|').contains("5 分钟前")) << "created_at stands in";
 }
 
+TEST_F(HomeCards, CredentialsInCallAndJobTitlesAreMasked) {
+  StoreState s = busy_state();
+  const std::string secret = "curl -H 'Authorization: Bearer abc123secret' https://x";
+  s.events[0].summary = secret;
+  (*s.jobs)[0].summary = secret;
+  calls_card(s);
+  jobs_card(s);
+  for (const QString row : {"call-c-1", "home-job-job-0"}) {
+    const QString shown = labels_in(row).join('|');
+    EXPECT_TRUE(shown.contains("(已隐藏)")) << row.toStdString() << ": " << shown.toStdString();
+    EXPECT_FALSE(shown.contains("abc123secret")) << row.toStdString();
+  }
+}
+
 TEST_F(HomeCards, EmptyAndLoadingLists) {
   StoreState s;
   auto* calls = new RecentCallsCard(links_);

@@ -51,9 +51,14 @@ TEST_F(SelfTestPanelTest, ADoubleClickRunsOnceAndShowsTheSteps) {
       {"key":"core","label":"后台服务","state":"ok","ms":0,"detail":"正常"},
       {"key":"tunnel","label":"隧道","state":"fail","ms":1234,"detail":"连不上"},
       {"key":"mcp","label":"MCP","state":"skipped","detail":"跳过"}]})");
+  // A button rendered before the run began stays live until its view renders again.
+  widgets::Button* stale = show(host_->panel.run_button(false));
+  stale->setObjectName("stale-run");
   click("selftest-run");
-  click("selftest-run");
+  ASSERT_TRUE(stale->el().is_live());
+  click(stale);
   EXPECT_EQ(rt_.executor().pending(), 1u);
+  delete stale;
   EXPECT_EQ(run_button()->el().label(), "测试中…");
   EXPECT_FALSE(run_button()->el().is_live());
   EXPECT_TRUE(result_texts().contains("正在测试连接，请稍候…"));

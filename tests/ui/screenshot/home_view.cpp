@@ -50,16 +50,24 @@ api::ActivityJob job(std::string id, std::string status, std::optional<std::stri
   return j;
 }
 
-// The Store's own reads: a busy, online computer.
+// The Store's own reads: a busy computer, online or with its connection stopped (then with both
+// callouts of the page).
 class BusyCoreLink final : public halvane::ui::state::CoreLink {
  public:
+  explicit BusyCoreLink(bool stopped) : stopped_(stopped) {}
+
   std::expected<api::Status, api::ApiError> get_status() override {
     api::Status s;
     s.runtime = "ready";
-    s.tunnel = "online";
+    s.tunnel = stopped_ ? "stopped" : "online";
     s.logged_in = true;
     s.device_registered = true;
     s.server_state = s.runner_state = "running";
+    if (stopped_) {
+      s.bind.state = "failed";
+      s.bind.message = "这台电脑的注册已失效，请重新连接。";
+      s.notice = api::Notice{3, "address_changed", "MCP 地址已更换，请把新地址填到 AI 助手里。", 0};
+    }
     return s;
   }
   std::expected<api::Jobs, api::ApiError> list_jobs() override {
@@ -104,6 +112,8 @@ class BusyCoreLink final : public halvane::ui::state::CoreLink {
   }
 
  private:
+  bool stopped_;
+
   static std::unexpected<api::ApiError> unavailable() {
     return std::unexpected(
         api::ApiError::make(api::kCodeCoreUnavailable, api::kMessageUnreachable));
@@ -122,28 +132,35 @@ void script_device_and_policy() {
   core->ok("GET /v1/policy", R"({"allow_commands":true})");
 }
 
-halvane::ui::state::Store& store() {
+halvane::ui::state::Store* new_store(bool stopped) {
   static test_support::FixtureHome home;
   screenshot_runtime();
   static const bool scripted = (script_device_and_policy(), true);
-  static auto* live = new halvane::ui::state::Store(
-      halvane::ui::state::PrefsFile(home.path() / "desktop-ui.json"),
-      halvane::ui::state::StoreLinks{
-          std::make_shared<BusyCoreLink>(), std::make_shared<NoHost>(),
-          [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); }});
   (void)scripted;
-  return *live;
+  return new halvane::ui::state::Store(
+      halvane::ui::state::PrefsFile(home.path() /
+                                    (stopped ? "desktop-ui-stopped.json" : "desktop-ui.json")),
+      halvane::ui::state::StoreLinks{
+          std::make_shared<BusyCoreLink>(stopped), std::make_shared<NoHost>(),
+          [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); }});
+}
+
+halvane::ui::state::Store& store(bool stopped) {
+  static auto* online = new_store(false);
+  static auto* stopped_store = new_store(true);
+  return stopped ? *stopped_store : *online;
 }
 
 // The page with the margins that the window's page host gives it.
-std::unique_ptr<QWidget> build_home() {
+std::unique_ptr<QWidget> build_home(bool stopped) {
+  auto& store = ::store(stopped);
   auto frame = std::make_unique<QWidget>();
   auto* layout = new QVBoxLayout(frame.get());
   layout->setContentsMargins(28, 24, 28, 24);
-  auto* page = new halvane::ui::pages::Home(store());
+  auto* page = new halvane::ui::pages::Home(store);
   layout->addWidget(page);
   const auto deadline = std::chrono::steady_clock::now() + 5s;
-  const auto& s = store().state();
+  const auto& s = store.state();
   while (std::chrono::steady_clock::now() < deadline &&
          !(s.status && s.jobs && s.projects && s.activity_loaded && page->url_box() &&
            page->allow_commands())) {
@@ -158,6 +175,7 @@ std::unique_ptr<QWidget> build_home() {
 }
 
 [[maybe_unused]] const bool kRegistered =
-    register_screenshot_view("home", {build_home, {960, 900}});
+    register_screenshot_view("home", {[] { return build_home(false); }, {960, 900}}) &&
+    register_screenshot_view("home-stopped", {[] { return build_home(true); }, {960, 1000}});
 
 }  // namespace

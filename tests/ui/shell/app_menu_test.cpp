@@ -10,6 +10,7 @@
 #include "support/fixture_home.hpp"
 #include "support/ui_runtime.hpp"
 #include "ui/state/store_handle.hpp"
+#include "ui/style/theme.hpp"
 
 namespace {
 
@@ -77,6 +78,21 @@ TEST_F(AppMenuTest, SettingsAndAboutWaitForSignInAndRegistration) {
   action(QStringLiteral("关于 Halvane"))->trigger();
   EXPECT_EQ(store.state().page, state::PageKind::Home);
   EXPECT_EQ(store.state().settings_tab, state::SettingsTab::Account);
+}
+
+// Where the menu bar sits inside the window, it is painted in the theme's colours.
+TEST_F(AppMenuTest, TheMenuBarTakesTheTheme) {
+  window_.resize(480, 320);
+  for (const bool dark : {true, false}) {
+    style::apply_appearance(&window_, dark ? style::ThemeMode::Dark : style::ThemeMode::Light);
+    window_.show();
+    test_support::process_ui_events();
+    const QImage bar = window_.menuBar()->grab().toImage();
+    const QColor background = bar.pixelColor(bar.width() - 4, bar.height() / 2);
+    EXPECT_EQ(background.lightness() < 128, dark) << background.name().toStdString();
+    EXPECT_EQ(background, style::to_qcolor(style::pal()[style::Role::panel]))
+        << background.name().toStdString();
+  }
 }
 
 }  // namespace

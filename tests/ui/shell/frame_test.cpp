@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QTextDocumentFragment>
+#include <fstream>
 
 #include "support/fixture_home.hpp"
 #include "support/ui_runtime.hpp"
@@ -181,6 +182,9 @@ TEST_F(FrameTest, SearchControlIsABoxFrom900PixelsOn) {
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(search->minimumWidth() == 280, wide) << width;
     EXPECT_EQ(qobject_cast<widgets::IconButton*>(search) != nullptr, !wide) << width;
+    const QString shown = wide ? search->findChildren<QLabel*>().last()->text() : search->toolTip();
+    EXPECT_TRUE(shown.contains("Ctrl+K")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("⌘"))) << shown.toStdString();
   }
 }
 
@@ -211,6 +215,23 @@ TEST_F(FrameTest, BannersFollowTheirConditions) {
   announcement->show();
   QTest::mouseClick(find(announcement.get(), "ann-ok"), Qt::LeftButton);
   EXPECT_EQ(store_.state().prefs.announcement_dismissed, "维护通知");
+}
+
+TEST(JustUpdatedBanner, ItsButtonDismissesIt) {
+  test_support::FixtureHome home;
+  test_support::TestRuntime rt;
+  std::ofstream(home.path() / "desktop-ui.json") << R"({"last_version":"0.0.1"})";
+  state::Store store(state::PrefsFile(home.path() / "desktop-ui.json"));
+  ASSERT_TRUE(store.state().just_updated);
+  auto banners = shell::render_banners(shell::banner_model(store.state()), store);
+  ASSERT_EQ(banners.size(), 1u);
+  std::unique_ptr<QWidget> banner(banners[0]);
+  banner->show();
+  auto* ok = banner->findChild<QWidget*>("just-updated-ok");
+  ASSERT_NE(ok, nullptr);
+  QTest::mouseClick(ok, Qt::LeftButton);
+  EXPECT_FALSE(store.state().just_updated);
+  EXPECT_FALSE(shell::banner_model(store.state()).just_updated);
 }
 
 TEST(BannerModel, EachBannerOnlyWhileItsConditionHolds) {

@@ -103,6 +103,23 @@ TEST_F(ShellTest, ConfirmationDialogAnswersByButtonAndEscape) {
   EXPECT_FALSE(store_->state().confirm.has_value());
 }
 
+TEST_F(ShellTest, EscapeClosesADialogViewUnlessItWaitsForARequest) {
+  auto* view = new QWidget;
+  view->setObjectName("test-dialog");
+  store_->open_modal(view);
+  store_->set_modal_busy(true);
+  settle();
+  const auto before = store_->state().escape_count;
+  QTest::keyClick(window_.get(), Qt::Key_Escape);
+  settle();
+  EXPECT_TRUE(store_->state().modal) << "a busy dialog stays";
+  store_->set_modal_busy(false);
+  QTest::keyClick(window_.get(), Qt::Key_Escape);
+  settle();
+  EXPECT_FALSE(store_->state().modal);
+  EXPECT_EQ(store_->state().escape_count, before) << "Escape went to the dialog";
+}
+
 TEST_F(ShellTest, EscapeWithNothingOpenIsCounted) {
   const auto before = store_->state().escape_count;
   QTest::keyClick(window_.get(), Qt::Key_Escape);

@@ -126,6 +126,12 @@ INSTANTIATE_TEST_SUITE_P(
         R"("dark")", "", "\xEF\xBB\xBF{\"theme\":\"dark\"}",
         "{\"theme\":\"dark\",\"last_version\":\"\xff\"}"));
 
+TEST(Prefs, ATextNestedPastTheDepthLimitIsRejected) {
+  const std::string deep =
+      R"({"theme":"dark","x":)" + std::string(100'000, '[') + std::string(100'000, ']') + "}";
+  EXPECT_FALSE(Prefs::deserialize(deep));
+}
+
 TEST(PrefsFile, MissingFileGivesDefaults) {
   test_support::FixtureHome home;
   EXPECT_EQ(PrefsFile(home.path() / "desktop-ui.json").load(), Prefs{});

@@ -85,30 +85,28 @@ TEST(RequestChain, FailureReachesTheApplyStepAsAValue) {
   EXPECT_EQ(owner.applied[0], std::unexpected(error));
 }
 
+// The work runs on the test's thread, so the owner goes while it runs and its result is surely
+// posted before the UI events are processed; the same request with the owner kept does apply.
 TEST(RequestChain, OwnerDeletedMidRequestGetsNoApply) {
-  TestRuntime rt(std::make_unique<PoolExecutor>());
-  auto* owner = new Owner;
-  std::latch started(1);
-  std::latch release(1);
-  std::atomic<bool> work_done = false;
-  bool applied = false;
-
-  spawn_request(
-      owner,
-      [&]() -> Result {
-        started.count_down();
-        release.wait();
-        work_done = true;
-        return 1;
-      },
-      [&](Owner&, Result) { applied = true; });
-  started.wait();
-  delete owner;
-  release.count_down();
-
-  ASSERT_TRUE(wait_for([&] { return work_done.load(); })) << "the request still runs to its end";
-  process_ui_events();
-  EXPECT_FALSE(applied);
+  for (const bool delete_owner : {false, true}) {
+    TestRuntime rt;
+    auto* owner = new Owner;
+    bool work_done = false;
+    bool applied = false;
+    spawn_request(
+        owner,
+        [&]() -> Result {
+          if (delete_owner) delete owner;
+          work_done = true;
+          return 1;
+        },
+        [&](Owner&, Result) { applied = true; });
+    rt.executor().run_all();
+    process_ui_events();
+    EXPECT_TRUE(work_done);
+    EXPECT_EQ(applied, !delete_owner) << "owner deleted: " << delete_owner;
+    if (!delete_owner) delete owner;
+  }
 }
 
 TEST(RequestChain, UnguardedRequestsApplyInTheOrderTheyFinish) {

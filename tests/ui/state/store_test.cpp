@@ -155,9 +155,11 @@ TEST_F(StoreTest, ErrorToastsStaySixSecondsOthersThreePointTwo) {
 TEST_F(StoreTest, ToastTimerOfADestroyedStoreDoesNothing) {
   auto store = make_store();
   store->push_toast("gone", {});
+  const auto fired = rt_.scheduler().fired();
+  ASSERT_GT(rt_.scheduler().pending(), 0u);
   store.reset();
   rt_.scheduler().advance(10s);
-  SUCCEED() << "no use of the destroyed Store";
+  EXPECT_EQ(rt_.scheduler().fired(), fired) << "a timer ran for the destroyed Store";
 }
 
 struct Asker : QObject {
@@ -218,6 +220,21 @@ TEST_F(StoreTest, NavigateBeforeAnyStatusChangesNothing) {
   EXPECT_EQ(store->state().page, PageKind::Settings);
   EXPECT_EQ(store->state().settings_tab, SettingsTab::About);
   EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(StoreTest, NavigateStoresOnlyATabThereIs) {
+  auto store = make_store();
+  api::Status status;
+  status.logged_in = true;
+  status.device_registered = true;
+  store->apply_status(status);
+  store->navigate(PageKind::Settings, std::uint8_t(SettingsTab::Device));
+  for (const std::uint8_t tab : {kKeepSettingsTab, std::uint8_t{5}, std::uint8_t{255}}) {
+    store->navigate(PageKind::Settings, tab);
+    EXPECT_EQ(store->state().settings_tab, SettingsTab::Device) << int(tab);
+  }
+  store->navigate(PageKind::Settings, std::uint8_t(SettingsTab::About));
+  EXPECT_EQ(store->state().settings_tab, SettingsTab::About);
 }
 
 TEST_F(StoreTest, OpenJobShowsTheJobsTab) {

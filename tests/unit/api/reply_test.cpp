@@ -86,7 +86,11 @@ TEST(AnnouncedBodyLength, ReadFromTheHeadUnlessChunked) {
 TEST(TokenText, TrimmedAndRefusedWhenItCouldSplitTheHead) {
   EXPECT_EQ(token_from_file_text("abc123\n"), "abc123");
   EXPECT_EQ(token_from_file_text("\t abc123 \r\n"), "abc123");
-  for (const char* text : {"", " \n\t", "abc 123", "abc\r\nX-Evil: 1", "ab\x01", "\xff\xfe"}) {
+  EXPECT_EQ(token_from_file_text("令牌abc"), "令牌abc");
+  // Unicode controls, separators and invisible format characters, inside the token.
+  for (const char* text :
+       {"", " \n\t", "abc 123", "abc\r\nX-Evil: 1", "ab\x01", "\xff\xfe", "ab\u0085cd",
+        "ab\u00A0cd", "ab\u2028cd", "ab\u2029cd", "ab\u3000cd", "ab\u200Bcd", "ab\u009Fcd"}) {
     EXPECT_FALSE(token_from_file_text(text).has_value()) << text;
   }
 }

@@ -60,6 +60,10 @@ TEST(RequestJson, SuccessBodies) {
       {"ok", std::nullopt},
       {R"({"a":1}{"b":2})", std::nullopt},
       {R"({"b":1,"a":2,"b":3})", R"({"b":3,"a":2})"},
+      {"\xEF\xBB\xBF{}", std::nullopt},
+      {R"({"zzz":)" + std::string(100'000, '[') + std::string(100'000, ']') +
+           R"(,"tunnel":"online"})",
+       std::nullopt},
   };
   for (const auto& c : cases) {
     ScriptedCore core;
@@ -69,7 +73,7 @@ TEST(RequestJson, SuccessBodies) {
       ASSERT_TRUE(result.has_value()) << c.body;
       EXPECT_EQ(result->dump(), *c.value);
     } else {
-      ASSERT_FALSE(result.has_value()) << c.body;
+      ASSERT_FALSE(result.has_value()) << c.body.substr(0, 40);
       EXPECT_EQ(result.error(),
                 ApiError::make("decode", "后台服务返回的内容无法识别，请稍后重试。"));
     }

@@ -133,7 +133,8 @@ TEST_F(LocateCore, BareNameIsFoundOnlyInAbsoluteFoldersOfThePath) {
   fs::current_path(root_);
   const std::string path = "cwd:" + (root_ / "missing").string() + ":" + (root_ / "bin").string();
   EXPECT_EQ(resolve_core_program("halvane-core", path), found);
-  EXPECT_EQ(resolve_core_program("halvane-core", "cwd:/nowhere"), "halvane-core");
+  EXPECT_EQ(resolve_core_program("halvane-core", "cwd:/nowhere"), std::nullopt);
+  EXPECT_EQ(resolve_core_program("halvane-core", ""), std::nullopt);
   EXPECT_EQ(resolve_core_program("/abs/halvane-core", path), "/abs/halvane-core");
 }
 

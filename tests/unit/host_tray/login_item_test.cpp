@@ -253,4 +253,19 @@ TEST(RefreshLaunchAgent, LeavesTheFileAloneWithoutAnInstalledCoreOrWhenItIsNotTe
   EXPECT_EQ(read(plist(t)), "\xff\xfe");
 }
 
+TEST(RefreshLaunchAgent, AnAppRunFromAQuarantineCopyLeavesTheFileAndSaysWhy) {
+  HostHome t;
+  LogWatch log;
+  const std::string old = "/Applications/Halvane.app/Contents/MacOS/halvane";
+  ASSERT_TRUE(halvane::host::write_launch_agent(old));
+  const auto macos =
+      t.home.path() / "AppTranslocation" / "A1B2" / "d" / "Halvane.app" / "Contents" / "MacOS";
+  fs::create_directories(macos);
+  std::ofstream(macos / "halvane-core") << "core";
+  halvane::host::refresh_launch_agent(macos / "halvane");
+  EXPECT_EQ(read(plist(t)), halvane::host::launch_agent_plist_text(old));
+  EXPECT_TRUE(log.has_line_ending("当前从磁盘映像或隔离位置运行,不改写开机自启项"))
+      << log.new_text();
+}
+
 }  // namespace

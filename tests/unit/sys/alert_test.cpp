@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -46,11 +47,26 @@ TEST(ShowAlert, ReturnsOnlyWhenTheDialogToolHasEnded) {
   platform::set_stand_in_dir({});
 }
 
+// A missing tool is no reason to run a namesake from PATH or the current folder instead.
 TEST(ShowAlert, GoesOnWhenTheDialogToolIsMissing) {
   test_support::FixtureHome home;
-  platform::set_stand_in_dir(home.path());
-  sys::show_alert("Halvane", "text");
+  const fs::path elsewhere = home.path() / "elsewhere";
+  fs::create_directories(elsewhere);
+  const fs::path ran = home.path() / "ran";
+  std::ofstream(elsewhere / "osascript") << "#!/bin/sh\ntouch '" << ran.string() << "'\n";
+  fs::permissions(elsewhere / "osascript", fs::perms::owner_all);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (elsewhere.string() + ":" + path).c_str(), 1);
+  const fs::path before = fs::current_path();
+  fs::current_path(elsewhere);
+  platform::set_stand_in_dir(home.path() / "no-tools");
+
+  EXPECT_NO_THROW(sys::show_alert("Halvane", "text"));
+
   platform::set_stand_in_dir({});
+  fs::current_path(before);
+  ::setenv("PATH", path.c_str(), 1);
+  EXPECT_FALSE(fs::exists(ran));
 }
 
 }  // namespace

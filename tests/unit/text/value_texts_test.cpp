@@ -40,6 +40,28 @@ TEST(FlattenJsonRows, LabelsEveryScalarByItsPath) {
   EXPECT_THAT(text::flatten_json_rows(api::Json::parse("[1,2]")), ElementsAre());
 }
 
+// Built in the process, so past the depth any JSON from outside may reach.
+api::Json nested_arrays(std::size_t levels) {
+  api::Json value = 1;
+  for (std::size_t i = 0; i < levels; ++i) value = api::Json::array({std::move(value)});
+  return value;
+}
+
+TEST(FlattenJsonRows, StopsAtTheDepthLimit) {
+  api::Json document = api::Json::object();
+  document["deep"] = nested_arrays(1000);
+  document["after"] = 2;
+  std::string path = "deep";
+  for (int i = 0; i < 255; ++i) path += "[0]";
+  EXPECT_THAT(text::flatten_json_rows(document),
+              ElementsAre(JsonRow{path, "…"}, JsonRow{"after", "2"}));
+}
+
+TEST(JsonValueText, StopsAtTheDepthLimit) {
+  EXPECT_EQ(text::json_value_text(nested_arrays(256)).size(), 256 * 2 + 1);
+  EXPECT_EQ(text::json_value_text(nested_arrays(1000)), "…");
+}
+
 TEST(StripHttps, ShowsAnAddressWithoutSchemeAndTrailingSlashes) {
   EXPECT_EQ(text::strip_https(" https://r.halvane.app/// "), "r.halvane.app");
   EXPECT_EQ(text::strip_https("https://r.halvane.app/x/"), "r.halvane.app/x");

@@ -25,20 +25,13 @@ using widgets::Fill;
 
 using widgets::qs;
 
-// Small buttons in a row under a callout's text.
-QWidget* callout_body(const QString& text, const std::vector<BtnEl>& buttons) {
-  auto* body = new QWidget;
-  auto* column = widgets::vbox(body, 10);
-  QLabel* label = widgets::plain_label(text);
-  label->setWordWrap(true);
-  widgets::set_ink(label, Role::text);
-  column->addWidget(label);
+// A callout's buttons, side by side at its right end; none when there are no buttons.
+QWidget* callout_buttons(const std::vector<BtnEl>& buttons) {
+  if (buttons.empty()) return nullptr;
   auto* row = new QWidget;
   auto* row_layout = widgets::hbox(row, 8);
   for (const BtnEl& el : buttons) row_layout->addWidget(el.render(), 0, Qt::AlignVCenter);
-  row_layout->addStretch(1);
-  column->addWidget(row);
-  return body;
+  return row;
 }
 
 BtnEl small_button(const QString& id, const QString& label, BtnKind kind,
@@ -110,6 +103,8 @@ BoxLook home_card_look() {
   look.border = Role::border;
   look.radius = 14;
   look.shadow = true;
+  look.margin_bottom = 16;
+  look.clip = true;
   return look;
 }
 
@@ -133,8 +128,7 @@ QWidget* render_connection_callout(const std::optional<text::ConnectionDetail>& 
                                    detail->show_retry ? BtnKind::Secondary : BtnKind::Primary,
                                    links.open_account));
   }
-  QWidget* callout =
-      widgets::callout(detail->tone, callout_body(qs(detail->text), buttons), nullptr);
+  QWidget* callout = widgets::callout(detail->tone, qs(detail->text), callout_buttons(buttons));
   callout->setObjectName("stopped-callout");
   return callout;
 }
@@ -150,11 +144,10 @@ std::optional<std::string> address_callout_model(const state::StoreState& s) {
 QWidget* render_address_callout(const std::optional<std::string>& notice, const HomeLinks& links) {
   if (!notice) return nullptr;
   QWidget* callout = widgets::callout(
-      text::Tone::Warn,
-      callout_body(qs(*notice),
-                   {small_button("addr-copy", "复制新地址", BtnKind::Primary, links.copy_address),
-                    small_button("addr-ack", "知道了", BtnKind::Secondary, links.ack_address)}),
-      nullptr);
+      text::Tone::Warn, qs(*notice),
+      callout_buttons(
+          {small_button("addr-copy", "复制新地址", BtnKind::Primary, links.copy_address),
+           small_button("addr-ack", "知道了", BtnKind::Secondary, links.ack_address)}));
   callout->setObjectName("addr-callout");
   return callout;
 }

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 
 #include "text/labels.hpp"
+#include "text/masking.hpp"
 #include "text/time_texts.hpp"
 #include "ui/parts/call_cells.hpp"
 #include "ui/parts/call_look.hpp"
@@ -122,7 +123,8 @@ QWidget* render_job_row(const JobRowModel& m, const HomeLinks& links) {
                                                           parts::job_status_tone(m.status), true),
                                      0, Qt::AlignHCenter);
   layout->addWidget(pill_box, 0, Qt::AlignVCenter);
-  auto* title = new widgets::ElidedLabel(qs(text::job_title(m.summary, m.kind)));
+  auto* title =
+      new widgets::ElidedLabel(qs(text::mask_secrets(text::job_title(m.summary, m.kind))));
   title->setObjectName("job-title");
   if (m.summary) {
     title->setFont(style::mono_font(12.5));
@@ -187,7 +189,7 @@ RecentCallsCard::RecentCallsCard(HomeLinks links)
           },
           parts::update_compact_call_row) {
   setObjectName("home-calls");
-  widgets::vbox(this, 0, {0, 0, 0, 2})->addWidget(list_);
+  widgets::vbox(this, 0, {0, 0, 0, look().margin_bottom})->addWidget(list_);
 }
 
 void RecentCallsCard::show_model(const RecentCallsModel& m) {
@@ -234,7 +236,7 @@ RecentJobsCard::RecentJobsCard(HomeLinks links)
           column_of(list_), [this](const JobRowModel& m) { return render_job_row(m, links_); },
           update_job_row) {
   setObjectName("home-jobs");
-  auto* column = widgets::vbox(this, 0, {0, 0, 0, 2});
+  auto* column = widgets::vbox(this, 0, {0, 0, 0, look().margin_bottom});
   QWidget* title = widgets::section_title("最近后台任务");
   title->layout()->setContentsMargins(0, 0, 0, 0);
   column->addWidget(card_header(title, "jobs-all", "全部任务", links_.open_jobs));

@@ -1,8 +1,8 @@
 #include "update/feed.hpp"
 
 #include <cstdlib>
-#include <nlohmann/json.hpp>
 
+#include "api/json.hpp"
 #include "platform/macos_version.hpp"
 #include "product.hpp"
 #include "sys/log.hpp"
@@ -14,7 +14,7 @@
 
 namespace update {
 namespace {
-using Json = nlohmann::json;
+using api::Json;
 
 constexpr std::string_view kBadAddress = "更新信息有误。请到官网下载最新安装包。";
 constexpr std::string_view kUnreachable = "无法连接更新服务，请检查网络后重试。";
@@ -69,7 +69,7 @@ std::string update_feed_address() {
 }
 
 FeedResult read_update_feed(std::string_view body, const std::optional<std::string>& os_version) {
-  const Json feed = Json::parse(body, nullptr, /*allow_exceptions=*/false);
+  const Json feed = api::parse_json(body);
   if (feed.is_discarded()) return fail(texts::kFeedInvalid);
   // Members are only read from an object; anything else has no version.
   const Json fields = feed.is_object() ? feed : Json::object();

@@ -64,6 +64,8 @@ TEST_F(FeedCheck, RepliesAndFeedsGiveTheOfferNothingOrTheirText) {
     Expect expect;
   };
   const std::string too_long = http_reply(200, std::string(10 * 1024 * 1024 + 1, ' ') + "{}");
+  const std::string deep_feed =
+      R"({"version":"1.0","x":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
   const std::vector<Case> cases = {
       {"same version", feed(R"("version":"v0.0.55","platform":"x")"), {}, Expect::none()},
       {"older version, bad fields", feed(R"("version":"0.0.9")"), {}, Expect::none()},
@@ -111,6 +113,7 @@ TEST_F(FeedCheck, RepliesAndFeedsGiveTheOfferNothingOrTheirText) {
       {"only v", feed(R"("version":"vvv")"), {}, Expect::failed(kBadFeed)},
       {"not JSON", http_reply(200, "<html>"), {}, Expect::failed(kBadFeed)},
       {"an array", http_reply(200, R"(["1.0"])"), {}, Expect::failed(kBadFeed)},
+      {"nested 100,000 deep", http_reply(200, deep_feed), {}, Expect::failed(kBadFeed)},
       {"401",
        http_reply(401, "no"),
        {},

@@ -49,11 +49,14 @@ const char* stand_in_name(Tool tool) {
 
 std::mutex dir_mutex;
 std::filesystem::path dir_override;
+// Taken as the process starts: an update moves the running bundle aside, and the relaunch still
+// needs the tools of the place the bundle was started from.
+const std::filesystem::path stand_ins_at_start = current_exe_path().parent_path() / "stand-ins";
 
 std::filesystem::path stand_in_dir() {
   std::lock_guard lock(dir_mutex);
   if (!dir_override.empty()) return dir_override;
-  return current_exe_path().parent_path() / "stand-ins";
+  return stand_ins_at_start;
 }
 #endif
 }  // namespace

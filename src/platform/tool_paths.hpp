@@ -5,7 +5,7 @@
 namespace platform {
 
 // The macOS command-line tools the app runs. On macOS they are the system's own; elsewhere they
-// are the stand-in programs in "stand-ins/" beside the running executable.
+// are the stand-in programs in "stand-ins/" beside the executable where the process started.
 enum class Tool { osascript, open, launchctl, hdiutil, ditto, codesign, plist_buddy };
 
 std::filesystem::path tool_path(Tool tool);

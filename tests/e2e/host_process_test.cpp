@@ -3,11 +3,8 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "api/status.hpp"
@@ -41,20 +38,6 @@ std::size_t position_of(const std::vector<std::string>& messages,
     }
   }
   return messages.size();
-}
-
-// The process id the core wrote for itself; the core removes the file when it stops in order.
-std::optional<pid_t> recorded_core_pid(const fs::path& data_dir) {
-  std::ifstream in(data_dir / "run" / "engine-pids.json");
-  const std::string text((std::istreambuf_iterator<char>(in)), {});
-  const auto at = text.find("\"pid\":");
-  if (at == std::string::npos) return std::nullopt;
-  return static_cast<pid_t>(std::stol(text.substr(at + 6)));
-}
-
-bool process_gone(pid_t pid) {
-  // The host has reaped its children; a zombie would still answer signal 0.
-  return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 TEST_F(HostSession, StartsCoreMenuBarIconAndWindowInOrder) {

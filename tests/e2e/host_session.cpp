@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
+#include <iterator>
 
 #include "macos/ipc/run_paths.hpp"
 #include "support/private_network.hpp"
@@ -31,6 +33,16 @@ std::string read_request(int stream) {
   return request;
 }
 }  // namespace
+
+std::optional<pid_t> recorded_core_pid(const fs::path& data_dir) {
+  std::ifstream in(data_dir / "run" / "engine-pids.json");
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  const auto at = text.find("\"pid\":");
+  if (at == std::string::npos) return std::nullopt;
+  return static_cast<pid_t>(std::stol(text.substr(at + 6)));
+}
+
+bool process_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 std::optional<sys::ExitStatus> wait_for_exit(sys::Child& child, std::chrono::milliseconds timeout) {
   std::optional<sys::ExitStatus> status;
@@ -77,7 +89,8 @@ sys::Child HostSession::start(const std::vector<std::string>& args, sys::Stdio e
   sys::SpawnOptions options;
   options.program = program_;
   options.args = args;
-  options.env = {{"QT_QPA_PLATFORM", "offscreen"}};
+  options.env = env_;
+  options.env.emplace_back("QT_QPA_PLATFORM", "offscreen");
   options.out = sys::Stdio::null;
   options.err = err;
   auto child = sys::spawn(options);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <atomic>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "macos/ipc/unix_socket.hpp"
@@ -33,6 +35,13 @@ bool eventually(Predicate done, std::chrono::milliseconds timeout = std::chrono:
 // Waits for the child's end; nothing when it runs past `timeout` (it is then killed).
 std::optional<sys::ExitStatus> wait_for_exit(sys::Child& child, std::chrono::milliseconds timeout);
 
+// The process id the core wrote for itself; the core removes the file when it stops in order.
+std::optional<pid_t> recorded_core_pid(const std::filesystem::path& data_dir);
+
+// True once the process is gone; a zombie still answers signal 0, so the parent must have reaped
+// it.
+bool process_gone(pid_t pid);
+
 // Real `halvane` processes on a fixture data home (OSTREL_HOME names it), in a network namespace
 // of the test's own, so that the development core the host starts can take the fixed port.
 // Every stand-in tool they run is recorded.
@@ -44,7 +53,8 @@ class HostSession : public ::testing::Test {
   // From now on the host runs with `core` beside it in place of the development core: a hard
   // link of bin/halvane in a folder of the fixture home, so that it finds that core first.
   void use_core(const std::filesystem::path& core);
-  // Starts bin/halvane (or the one of use_core) with these arguments, on the offscreen platform.
+  // Starts program_ (bin/halvane unless a test chose another) with these arguments and env_, on
+  // the offscreen platform.
   sys::Child start(const std::vector<std::string>& args, sys::Stdio err = sys::Stdio::null);
   // Starts the host (kept in host_) and waits until the UI process it opens serves ui.sock.
   void start_host_with_window();
@@ -60,6 +70,7 @@ class HostSession : public ::testing::Test {
   test_support::FixtureHome home_;
   std::filesystem::path data_dir_;
   std::filesystem::path program_ = std::filesystem::path(HALVANE_BIN_DIR) / "halvane";
+  std::vector<std::pair<std::string, std::optional<std::string>>> env_;
   std::optional<test_support::StandInLog> stand_ins_;
   std::optional<sys::Child> host_;
 };

@@ -7,10 +7,8 @@
 #include <sstream>
 
 #include "support/data_home.hpp"
-#include "sys/child.hpp"
 #include "update/app_bundle.hpp"
 #include "update/minisign.hpp"
-#include "update/system_tool.hpp"
 
 namespace fs = std::filesystem;
 
@@ -18,24 +16,8 @@ namespace update_test {
 namespace {
 const fs::path kFixtures = fs::path(HALVANE_SOURCE_DIR) / "tests/fixtures/update";
 
-// Runs a tool to its end and gives its output; a failure ends the test with its error text.
-std::string run_tool(const fs::path& program, const std::vector<std::string>& args) {
-  sys::SpawnOptions options;
-  options.program = program;
-  options.args = args;
-  options.out = sys::Stdio::pipe;
-  options.err = sys::Stdio::pipe;
-  auto child = sys::spawn(options);
-  if (!child) throw std::runtime_error(program.string() + ": " + child.error().message());
-  auto done = child->communicate();
-  if (!done || !done->status.success()) {
-    throw std::runtime_error(program.string() + " failed: " + (done ? done->err : ""));
-  }
-  return done->out;
-}
-
 std::string run_minisign(const std::vector<std::string>& args) {
-  return run_tool("/usr/bin/minisign", args);
+  return test_support::run_to_end("/usr/bin/minisign", args);
 }
 
 std::string base64(std::string_view bytes) {
@@ -129,68 +111,17 @@ FakeInstall::~FakeInstall() {
   fs::remove_all(root_);
 }
 
-namespace {
-const fs::path kStandIns = fs::path(HALVANE_BIN_DIR) / "stand-ins";
-
-std::string info_plist(const BundleSpec& spec) {
-  return R"(<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0">
-<dict>
-  <key>CFBundleExecutable</key>
-  <string>halvane</string>
-  <key>CFBundleIdentifier</key>
-  <string>)" +
-         spec.plist_identifier +
-         R"(</string>
-  <key>CFBundleShortVersionString</key>
-  <string>)" +
-         spec.version +
-         R"(</string>
-</dict>
-</plist>
-)";
-}
-}  // namespace
-
-void make_bundle(const fs::path& bundle, const BundleSpec& spec, const fs::path& work) {
-  fs::remove_all(bundle);
-  fs::create_directories(bundle / "Contents" / "MacOS");
-  fs::create_directories(bundle / "Contents" / "Resources");
-  std::ofstream(bundle / "Contents" / "Info.plist") << info_plist(spec);
-  std::ofstream(bundle / "Contents" / "MacOS" / "halvane") << "#!/bin/sh\nexit 0\n";
-  fs::permissions(bundle / "Contents" / "MacOS" / "halvane", fs::perms::owner_all);
-  std::ofstream(bundle / "Contents" / "Resources" / "notes.txt") << "release " << spec.version;
-  fs::create_symlink("notes.txt", bundle / "Contents" / "Resources" / "notes-link.txt");
-  fs::path seed = fs::path(HALVANE_SOURCE_DIR) / "tests/fixtures/update/bundle-signer.seed";
-  if (spec.other_signer) {
-    seed = work / "other-signer.seed";
-    std::ofstream(seed) << "some other signer, not trusted!!";
-  }
-  (void)run_tool(kStandIns / "codesign",
-                 {"--force", "--sign", seed, "--identifier", spec.sealed_identifier, bundle});
-  if (spec.change_after_sealing) {
-    std::ofstream(bundle / "Contents" / "Resources" / "notes.txt") << "releasE " << spec.version;
-  }
-  if (spec.add_after_sealing) std::ofstream(bundle / "Contents" / "MacOS" / "extra") << "x";
-}
-
 void make_image(const fs::path& image, const fs::path& work, const BundleSpec& spec) {
   const fs::path source = work / "image-source";
   fs::remove_all(source);
   fs::create_directories(source);
-  make_bundle(source / spec.app_name, spec, work);
+  test_support::make_bundle(source / spec.app_name, spec, work);
   fs::remove(image);
   if (spec.not_an_image) {
     std::ofstream(image) << "not a disk image";
     return;
   }
-  (void)run_tool("/bin/tar", {"-cf", image, "-C", source, spec.app_name});
-}
-
-std::string plist_version(const fs::path& bundle) {
-  return update::read_plist_value(bundle / "Contents" / "Info.plist", "CFBundleShortVersionString")
-      .value_or("");
+  (void)test_support::run_to_end("/bin/tar", {"-cf", image, "-C", source, spec.app_name});
 }
 
 }  // namespace update_test

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/app_bundle.hpp"
 #include "support/https_test_server.hpp"
 
 namespace update_test {
@@ -71,28 +72,12 @@ class FakeInstall {
   std::filesystem::path root_;
 };
 
-// An application bundle as the release tooling makes it, and what a test changes about it.
-struct BundleSpec {
-  std::string app_name = "Halvane.app";
-  std::string version = "1.0.0";
-  std::string plist_identifier = "app.halvane.desktop";
-  std::string sealed_identifier = "app.halvane.desktop";
-  bool change_after_sealing = false;
-  bool add_after_sealing = false;
-  bool other_signer = false;
-  bool not_an_image = false;
-};
+using test_support::BundleSpec;
+using test_support::plist_version;
 
 // Builds the bundle under `work`, seals it with the codesign stand-in and packs it as the test
 // disk image (a tar) at `image`.
 void make_image(const std::filesystem::path& image, const std::filesystem::path& work,
                 const BundleSpec& spec);
-
-// Writes a sealed bundle at `bundle` (its parent must exist).
-void make_bundle(const std::filesystem::path& bundle, const BundleSpec& spec,
-                 const std::filesystem::path& work);
-
-// CFBundleShortVersionString of a bundle's Info.plist, read as the updater reads it.
-std::string plist_version(const std::filesystem::path& bundle);
 
 }  // namespace update_test

@@ -1,6 +1,7 @@
 #include "api/activity.hpp"
 
 #include "api/request.hpp"
+#include "api/words.hpp"
 
 namespace api {
 namespace {
@@ -43,6 +44,38 @@ std::expected<Json, ApiError> stop_job(std::string_view job_id) {
 
 std::expected<Json, ApiError> clear_calls() {
   return request_value("DELETE", "/v1/activity/calls", std::nullopt, kDefaultReadTimeoutSecs);
+}
+
+CallState call_state_of(const CallEvent& call) {
+  return word_of(call.state, CallState::Other,
+                 {{"running", CallState::Running},
+                  {"ok", CallState::Ok},
+                  {"partial", CallState::Partial},
+                  {"background", CallState::Background},
+                  {"error", CallState::Error}});
+}
+
+bool call_running(const CallEvent& call) { return call_state_of(call) == CallState::Running; }
+
+bool call_is_card_auto(const CallEvent& call) { return call.category == "card_auto"; }
+
+JobStatus job_status_of(std::string_view status) {
+  return word_of(status, JobStatus::Other,
+                 {{"queued", JobStatus::Queued},
+                  {"running", JobStatus::Running},
+                  {"stop_requested", JobStatus::StopRequested},
+                  {"stopped", JobStatus::Stopped},
+                  {"completed", JobStatus::Completed},
+                  {"succeeded", JobStatus::Succeeded},
+                  {"failed", JobStatus::Failed},
+                  {"timed_out", JobStatus::TimedOut},
+                  {"cancelled", JobStatus::Cancelled}});
+}
+
+bool job_is_live(std::string_view status) {
+  const JobStatus named = job_status_of(status);
+  return named == JobStatus::Queued || named == JobStatus::Running ||
+         named == JobStatus::StopRequested;
 }
 
 }  // namespace api

@@ -178,4 +178,28 @@ std::expected<Json, ApiError> stop_job(std::string_view job_id);
 // DELETE /v1/activity/calls: the core forgets the recorded calls.
 std::expected<Json, ApiError> clear_calls();
 
+// What views and the host ask of a call's state and a job's status; the records keep the raw
+// text, and a word this build does not know reads as `Other`.
+enum class CallState : std::uint8_t { Running, Ok, Partial, Background, Error, Other };
+enum class JobStatus : std::uint8_t {
+  Queued,
+  Running,
+  StopRequested,
+  Stopped,
+  Completed,
+  Succeeded,
+  Failed,
+  TimedOut,
+  Cancelled,
+  Other
+};
+
+CallState call_state_of(const CallEvent& call);
+bool call_running(const CallEvent& call);
+// The core's own card-keeping calls, which the feed does not count as the assistant's work.
+bool call_is_card_auto(const CallEvent& call);
+JobStatus job_status_of(std::string_view status);
+// Queued, running or asked to stop: the job still holds a place among the active work.
+bool job_is_live(std::string_view status);
+
 }  // namespace api

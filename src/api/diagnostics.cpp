@@ -23,4 +23,9 @@ std::expected<SelfTest, ApiError> run_self_test() {
   return request_record<SelfTest>("POST", "/v1/selftest", std::nullopt, kSelfTestTimeoutSecs);
 }
 
+StepState step_state_of(const SelfTestStep& step) {
+  if (step.state == "ok") return StepState::Ok;
+  return step.state == "fail" ? StepState::Fail : StepState::Other;
+}
+
 }  // namespace api

@@ -92,4 +92,7 @@ std::expected<ExportedDiagnostics, ApiError> export_diagnostics();
 // POST /v1/selftest (90 s).
 std::expected<SelfTest, ApiError> run_self_test();
 
+enum class StepState : std::uint8_t { Ok, Fail, Other };
+StepState step_state_of(const SelfTestStep& step);
+
 }  // namespace api

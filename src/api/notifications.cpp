@@ -17,4 +17,6 @@ std::expected<PublicConfig, ApiError> get_public_config() {
                                       kDefaultReadTimeoutSecs);
 }
 
+bool announcement_is_warning(std::string_view level) { return level == "warn"; }
+
 }  // namespace api

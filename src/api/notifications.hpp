@@ -63,4 +63,7 @@ std::expected<NotificationPrefs, ApiError> notification_prefs(std::string_view m
 // GET /v1/public-config.
 std::expected<PublicConfig, ApiError> get_public_config();
 
+// `level` of an announcement: exactly "warn".
+bool announcement_is_warning(std::string_view level);
+
 }  // namespace api

@@ -123,4 +123,25 @@ std::expected<Status, ApiError> get_status();
 // POST /v1/notice/ack with {"kind": kind}; callers use only success or failure.
 std::expected<Json, ApiError> ack_notice(std::string_view kind);
 
+// What views and the host ask of the status words. The record keeps the raw text, so a word this
+// build does not know is carried unchanged and reads as `Other`.
+enum class Runtime : std::uint8_t { Preparing, Ready, Failed, Other };
+enum class Tunnel : std::uint8_t { Online, Connecting, Stopped, Paused, Other };
+enum class BindState : std::uint8_t { Checking, Retrying, Failed, NotBound, QuotaFull, Other };
+enum class NoticeKind : std::uint8_t { AddressChanged, ReRegistered, CredentialsRefreshed, Other };
+// Also the key by which the view acknowledges the address notice.
+inline constexpr std::string_view kAddressChangedNotice = "address_changed";
+
+Runtime runtime_of(const Status& status);
+Tunnel tunnel_of(const Status& status);
+bool tunnel_paused(const Status& status);
+BindState bind_state_of(const BindStatus& bind);
+// Checking or retrying: the core is still binding this computer.
+bool binding_in_progress(const BindStatus& bind);
+// The limit that ran out is the account's allowance of changes, not its device slots.
+bool allowance_exhausted(const BindStatus& bind);
+// Revoked, and not merely because the token was reissued: this computer must connect again.
+bool revoked_for_good(const TunnelStop& stop);
+NoticeKind notice_kind_of(const Notice& notice);
+
 }  // namespace api

@@ -118,14 +118,15 @@ bool says_nothing(const Json& value) {
 
 bool is_hidden(const api::CallEvent& call, bool list, std::string_view key, const Json& value) {
   if (says_nothing(value)) return true;
+  const api::CallState state = api::call_state_of(call);
   if (key == "count") return list;
   if (key == "job_id") return call.job_id.has_value();
   if (key == "exit_code") return call.exit_code.has_value();
-  if (key == "success") return value == false && call.state == "ok";
+  if (key == "success") return value == false && state == api::CallState::Ok;
   if (key == "truncated" || key == "stdout_truncated") return value == false;
-  if (key == "expectation_satisfied") return !(call.state == "error" && value != true);
-  if (key == "failure_kind") return value == "command_exit_nonzero" || call.state == "ok";
-  if (key == "execution_state") return call.state == "background";
+  if (key == "expectation_satisfied") return !(state == api::CallState::Error && value != true);
+  if (key == "failure_kind") return value == "command_exit_nonzero" || state == api::CallState::Ok;
+  if (key == "execution_state") return state == api::CallState::Background;
   return false;
 }
 

@@ -10,13 +10,9 @@ constexpr std::string_view kRevoked = "这台电脑的连接已失效，正在�
 constexpr std::string_view kMaybeRemoved = "这台电脑可能已从账号中移除。";
 constexpr std::size_t kTooltipChars = 120;
 
-bool is_rebinding(const api::Status& s) {
-  return s.bind.state == "checking" || s.bind.state == "retrying";
-}
-
 bool credential_revoked(const api::Status& s) {
   if (s.tunnel_stop) {
-    return s.tunnel_stop->reason == "revoked" && s.tunnel_stop->cause != "token_reissued";
+    return api::revoked_for_good(*s.tunnel_stop);
   }
   return s.last_message && s.last_message->find("重新登录") != std::string::npos;
 }
@@ -36,28 +32,30 @@ ConnectionText row(Tone tone, std::string_view label, std::string_view title,
 ConnectionText connection_status(const std::optional<api::Status>& status) {
   if (!status) return row(Tone::Neutral, "未连接", "正在启动 Halvane…", "");
   const api::Status& s = *status;
-  if (s.runtime == "failed") {
+  if (api::runtime_of(s) == api::Runtime::Failed) {
     return row(Tone::Err, "启动异常", "Halvane 后台服务没能启动",
                "请到「设置 › 通用」点「重新准备后台服务」再试一次。");
   }
-  if (s.tunnel == "online") {
+  const api::Tunnel tunnel = api::tunnel_of(s);
+  if (tunnel == api::Tunnel::Online) {
     return row(Tone::Ok, "已连接", "已连接",
                "AI 助手可以通过下面的 MCP 地址使用这台电脑上的项目。");
   }
-  if (s.tunnel == "paused") {
+  if (tunnel == api::Tunnel::Paused) {
     return row(Tone::Warn, "已暂停", "远程访问已暂停",
                "AI 助手暂时无法使用这台电脑。MCP 地址不变，恢复后可继续使用；重启 Halvane "
                "后仍保持暂停。");
   }
-  if (s.tunnel == "stopped") {
-    if (is_rebinding(s)) return row(Tone::Warn, "正在恢复", "正在恢复连接…", reconnect_text(s));
+  if (tunnel == api::Tunnel::Stopped) {
+    if (api::binding_in_progress(s.bind))
+      return row(Tone::Warn, "正在恢复", "正在恢复连接…", reconnect_text(s));
     if (credential_revoked(s)) return row(Tone::Err, "已断开", "这台电脑需要重新连接", kRevoked);
     return row(Tone::Err, "已断开", "连接已断开", disconnect_reason(s));
   }
-  if (s.tunnel == "connecting") {
+  if (tunnel == api::Tunnel::Connecting) {
     return row(Tone::Warn, "正在连接", "正在连接…", "网络不稳定或暂时断开，Halvane 会自动重试。");
   }
-  if (s.runtime == "preparing") {
+  if (api::runtime_of(s) == api::Runtime::Preparing) {
     return row(Tone::Warn, "准备中", "正在准备 Halvane…", "第一次使用需要一点时间。");
   }
   return row(Tone::Neutral, "未连接", "尚未连接", s.last_message.value_or(""));
@@ -72,27 +70,28 @@ std::string disconnect_reason(const api::Status& status) {
 }
 
 std::string reconnect_text(const api::Status& status) {
-  if (status.bind.state == "retrying") {
+  const api::BindState bind = api::bind_state_of(status.bind);
+  if (bind == api::BindState::Retrying) {
     const std::uint64_t secs = status.bind.next_retry_in_secs.value_or(0);
     const std::string delay = secs < 60 ? std::to_string(secs) + " 秒"
                                         : std::to_string(secs / 60 + (secs % 60 != 0)) + " 分钟";
     return "网络不可用，" + delay + "后自动重试";
   }
-  if (status.bind.state == "checking") {
+  if (bind == api::BindState::Checking) {
     return std::string(non_empty(status.bind.message).value_or("正在恢复连接…"));
   }
   return {};
 }
 
 std::optional<ConnectionDetail> connection_detail(const api::Status& status) {
-  if (status.tunnel != "stopped") return std::nullopt;
-  if (status.bind.state == "failed") {
+  if (api::tunnel_of(status) != api::Tunnel::Stopped) return std::nullopt;
+  if (api::bind_state_of(status.bind) == api::BindState::Failed) {
     const auto message = non_empty(status.bind.message);
     const std::string reason = message ? std::string(*message) : disconnect_reason(status);
     return ConnectionDetail{"连接已断开：" + reason, true, true, DetailCause::BindFailed,
                             Tone::Err};
   }
-  if (is_rebinding(status)) {
+  if (api::binding_in_progress(status.bind)) {
     return ConnectionDetail{reconnect_text(status), true, false, DetailCause::Reconnecting,
                             Tone::Info};
   }

@@ -67,7 +67,7 @@ SlotNotice device_slot_notice(const api::Status& status, std::int64_t limit, std
     return {"无法登记电脑", "当前账号不能登记电脑（设备数量上限为 0），请联系管理员。",
             std::nullopt};
   }
-  if (status.bind.kind == "allowance") {
+  if (api::allowance_exhausted(status.bind)) {
     return {"近期更换电脑的次数已用完", "30 天内更换电脑的次数已用完，请过些天再试。",
             "需要更多次数时，请联系管理员。"};
   }

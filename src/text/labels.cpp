@@ -51,17 +51,29 @@ CallKindLabel call_kind_label(std::string_view kind) {
 }
 
 std::string job_status_label(std::string_view status) {
-  static constexpr std::array<Row, 10> kRows{{{"", "—"},
-                                              {"queued", "排队中"},
-                                              {"running", "运行中"},
-                                              {"stop_requested", "正在终止"},
-                                              {"stopped", "已终止"},
-                                              {"completed", "已完成"},
-                                              {"succeeded", "已完成"},
-                                              {"failed", "失败"},
-                                              {"timed_out", "超时"},
-                                              {"cancelled", "已取消"}}};
-  return label_or_word(kRows, status);
+  using enum api::JobStatus;
+  switch (api::job_status_of(status)) {
+    case Queued:
+      return "排队中";
+    case Running:
+      return "运行中";
+    case StopRequested:
+      return "正在终止";
+    case Stopped:
+      return "已终止";
+    case Completed:
+    case Succeeded:
+      return "已完成";
+    case Failed:
+      return "失败";
+    case TimedOut:
+      return "超时";
+    case Cancelled:
+      return "已取消";
+    case Other:
+      break;
+  }
+  return status.empty() ? "—" : std::string(status);
 }
 
 std::string run_purpose_label(std::string_view purpose) {
@@ -120,8 +132,9 @@ std::string job_title(const std::optional<std::string>& summary,
 }
 
 bool is_automatic_call(const api::CallEvent& call) {
-  if (call.state != "ok" && call.state != "running") return false;
-  if (!call.category.empty()) return call.category == "card_auto";
+  const api::CallState state = api::call_state_of(call);
+  if (state != api::CallState::Ok && state != api::CallState::Running) return false;
+  if (!call.category.empty()) return api::call_is_card_auto(call);
   static constexpr std::array<std::string_view, 5> kBookkeepingTools{
       "goal_plan_sync", "work_result_state", "changes_file_diff", "work_result_send_message",
       "work_result_activity_detail"};

@@ -58,7 +58,7 @@ void pause_or_resume() {
   const auto status = api::get_status();
   if (!status || !status->device_registered) return;
   // Only the next poll tells what really happened, so the result is not looked at.
-  if (status->tunnel == "paused") {
+  if (api::tunnel_paused(*status)) {
     (void)api::resume_remote();
   } else {
     (void)api::pause_remote();

@@ -18,10 +18,6 @@ namespace {
 std::mutex snapshot_mutex;
 TraySnapshot tray_snapshot;
 
-bool is_live(const api::ActivityJob& job) {
-  return job.status == "queued" || job.status == "running" || job.status == "stop_requested";
-}
-
 // Running calls and live jobs; a part that cannot be read counts 0.
 std::uint64_t active_work(ActivityCursor& cursor) {
   std::uint64_t active = 0;
@@ -31,7 +27,7 @@ std::uint64_t active_work(ActivityCursor& cursor) {
     active = page->running;
   }
   if (auto jobs = api::list_jobs()) {
-    for (const auto& job : jobs->jobs) active += is_live(job) ? 1 : 0;
+    for (const auto& job : jobs->jobs) active += api::job_is_live(job.status) ? 1 : 0;
   }
   return active;
 }
@@ -58,7 +54,7 @@ TraySnapshot read_tray_status(ActivityCursor& cursor) {
     status = std::move(*read);
   }
   const std::uint64_t active = status && status->device_registered ? active_work(cursor) : 0;
-  return TraySnapshot{text::tray_tooltip(status, active), status && status->tunnel == "paused",
+  return TraySnapshot{text::tray_tooltip(status, active), status && api::tunnel_paused(*status),
                       text::connection_status(status).tone};
 }
 

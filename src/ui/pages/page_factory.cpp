@@ -42,14 +42,20 @@ StatusLevel classify_status(const api::Status& status, const std::optional<api::
   const bool limit_zero = account && account->device_limit == 0;
   const bool full =
       account && account->device_limit > 0 && account->devices_count >= account->device_limit;
-  const std::string& bind = status.bind.state;
-  if (bind == "failed") return StatusLevel::BindFailed;
-  if (bind == "checking" || bind == "retrying") return StatusLevel::Binding;
-  if (bind == "not_bound") {
-    if (limit_zero) return StatusLevel::NoDevicesAllowed;
-    return full ? StatusLevel::Full : StatusLevel::NotBound;
+  switch (api::bind_state_of(status.bind)) {
+    case api::BindState::Failed:
+      return StatusLevel::BindFailed;
+    case api::BindState::Checking:
+    case api::BindState::Retrying:
+      return StatusLevel::Binding;
+    case api::BindState::NotBound:
+      if (limit_zero) return StatusLevel::NoDevicesAllowed;
+      return full ? StatusLevel::Full : StatusLevel::NotBound;
+    case api::BindState::QuotaFull:
+      return limit_zero ? StatusLevel::NoDevicesAllowed : StatusLevel::Full;
+    case api::BindState::Other:
+      break;
   }
-  if (bind == "quota_full") return limit_zero ? StatusLevel::NoDevicesAllowed : StatusLevel::Full;
   return StatusLevel::NotBound;
 }
 

@@ -97,7 +97,7 @@ Role call_time_ink(bool running) { return running ? Role::text_muted : Role::tex
 Role call_duration_ink(bool running) { return running ? Role::info_text : Role::text_muted; }
 
 Role call_title_ink(const api::CallEvent& call) {
-  if (call.state == "error") return Role::err_text;
+  if (api::call_state_of(call) == api::CallState::Error) return Role::err_text;
   return call.summary.empty() ? Role::text_faint : Role::text;
 }
 

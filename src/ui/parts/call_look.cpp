@@ -10,24 +10,42 @@ using style::Icon;
 using style::Role;
 using text::Tone;
 
-Tone call_state_tone(std::string_view state) {
-  if (state == "ok") return Tone::Ok;
-  if (state == "partial" || state == "background") return Tone::Warn;
-  if (state == "error") return Tone::Err;
-  if (state == "running") return Tone::Info;
+Tone call_state_tone(api::CallState state) {
+  switch (state) {
+    case api::CallState::Ok:
+      return Tone::Ok;
+    case api::CallState::Partial:
+    case api::CallState::Background:
+      return Tone::Warn;
+    case api::CallState::Error:
+      return Tone::Err;
+    case api::CallState::Running:
+      return Tone::Info;
+    case api::CallState::Other:
+      break;
+  }
   return Tone::Neutral;
 }
 
 Tone job_status_tone(std::string_view status) {
-  if (status == "completed" || status == "succeeded") return Tone::Ok;
-  if (status == "stop_requested") return Tone::Warn;
-  if (status == "failed" || status == "timed_out") return Tone::Err;
-  if (status == "queued" || status == "running") return Tone::Info;
+  switch (api::job_status_of(status)) {
+    case api::JobStatus::Completed:
+    case api::JobStatus::Succeeded:
+      return Tone::Ok;
+    case api::JobStatus::StopRequested:
+      return Tone::Warn;
+    case api::JobStatus::Failed:
+    case api::JobStatus::TimedOut:
+      return Tone::Err;
+    case api::JobStatus::Queued:
+    case api::JobStatus::Running:
+      return Tone::Info;
+    case api::JobStatus::Stopped:
+    case api::JobStatus::Cancelled:
+    case api::JobStatus::Other:
+      break;
+  }
   return Tone::Neutral;
-}
-
-bool job_is_live(std::string_view status) {
-  return status == "queued" || status == "stop_requested" || status == "running";
 }
 
 Icon kind_icon(std::string_view kind) {
@@ -68,7 +86,9 @@ CategoryColours category_colours(text::CallCategory category) {
 
 const api::ActivityJob* matched_job(const api::CallEvent& call,
                                     const std::vector<api::ActivityJob>* jobs) {
-  if (call.state != "background" || !call.job_id || !jobs) return nullptr;
+  if (api::call_state_of(call) != api::CallState::Background || !call.job_id || !jobs) {
+    return nullptr;
+  }
   const auto found = std::find_if(jobs->begin(), jobs->end(), [&](const api::ActivityJob& job) {
     return job.job_id == *call.job_id;
   });
@@ -76,17 +96,18 @@ const api::ActivityJob* matched_job(const api::CallEvent& call,
 }
 
 Glyph call_glyph(const api::CallEvent& call, const api::ActivityJob* job) {
-  if (call.state == "running" || (job && job_is_live(job->status))) return {true};
+  const api::CallState state = api::call_state_of(call);
+  if (state == api::CallState::Running || (job && api::job_is_live(job->status))) return {true};
   if (job) {
     const Tone tone = job_status_tone(job->status);
     const Icon icon = tone == Tone::Ok ? Icon::check : tone == Tone::Err ? Icon::x : Icon::alert;
     return {false, icon, tone};
   }
-  const Tone tone = call_state_tone(call.state);
+  const Tone tone = call_state_tone(state);
   Icon icon = Icon::alert;
-  if (call.state == "ok") icon = Icon::check;
-  if (call.state == "error") icon = Icon::x;
-  if (call.state == "background") icon = Icon::clock;
+  if (state == api::CallState::Ok) icon = Icon::check;
+  if (state == api::CallState::Error) icon = Icon::x;
+  if (state == api::CallState::Background) icon = Icon::clock;
   return {false, icon, tone};
 }
 

@@ -13,11 +13,8 @@
 // decided from the call (and its background job) alone.
 namespace halvane::ui::parts {
 
-text::Tone call_state_tone(std::string_view state);
+text::Tone call_state_tone(api::CallState state);
 text::Tone job_status_tone(std::string_view status);
-
-// "queued", "running" and "stop_requested": the job has not ended.
-bool job_is_live(std::string_view status);
 
 style::Icon kind_icon(std::string_view kind);
 

@@ -14,7 +14,7 @@ namespace halvane::ui::parts {
 CompactCallModel compact_call_model(const api::CallEvent& call, std::int64_t now_ms,
                                     const std::optional<QString>& chip,
                                     const std::vector<api::ActivityJob>* jobs, bool first) {
-  const bool running = call.state == "running";
+  const bool running = api::call_running(call);
   return {call,
           call_glyph(call, matched_job(call, jobs)),
           chip,
@@ -29,7 +29,7 @@ CallRowFrame* render_compact_call_row(const CompactCallModel& m) {
   auto* row =
       new CallRowFrame("call-c-" + id, text::call_kind_label(call.kind).category, true, m.first);
   auto* layout = static_cast<QHBoxLayout*>(row->layout());
-  const bool running = call.state == "running";
+  const bool running = api::call_running(call);
   layout->addWidget(call_time_cell(QString::fromStdString(m.when), running), 0, Qt::AlignVCenter);
   layout->addWidget(call_status_glyph("glyph-c-" + id, m.glyph), 0, Qt::AlignVCenter);
   layout->addWidget(call_kind_pill(call.kind), 0, Qt::AlignVCenter);
@@ -53,7 +53,7 @@ bool update_compact_call_row(QWidget* row, const CompactCallModel& from,
   }
   auto* frame = static_cast<CallRowFrame*>(row);
   frame->set_first(to.first);
-  const bool running = call.state == "running";
+  const bool running = api::call_running(call);
   auto* when = frame->findChild<widgets::ElidedLabel*>(kCallWhenId);
   when->set_full_text(QString::fromStdString(to.when));
   widgets::set_ink(when, call_time_ink(running));

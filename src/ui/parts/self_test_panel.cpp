@@ -63,21 +63,22 @@ QLabel* ink_label(const QString& text, Role ink) {
   return label;
 }
 
-QWidget* marker(const std::string& state) {
-  if (state == "ok") return widgets::icon(style::Icon::check, Role::ok, 14);
-  if (state == "fail") return widgets::icon(style::Icon::alert, Role::err, 14);
+QWidget* marker(api::StepState state) {
+  if (state == api::StepState::Ok) return widgets::icon(style::Icon::check, Role::ok, 14);
+  if (state == api::StepState::Fail) return widgets::icon(style::Icon::alert, Role::err, 14);
   return ink_label("–", Role::text_muted);
 }
 
 QWidget* step_row(const api::SelfTestStep& step) {
-  const bool ok = step.state == "ok", fail = step.state == "fail";
+  const api::StepState state = api::step_state_of(step);
+  const bool ok = state == api::StepState::Ok, fail = state == api::StepState::Fail;
   const Role row_ink = ok || fail ? Role::text : Role::text_muted;
   const Role detail_ink = fail ? Role::err_text : Role::text_muted;
   auto* row = new QWidget;
   auto* layout = widgets::hbox(row, 8);
   auto* mark_cell = new QWidget;
   mark_cell->setFixedWidth(18);
-  widgets::vbox(mark_cell, 0, {0, 2, 0, 0})->addWidget(marker(step.state), 0, Qt::AlignHCenter);
+  widgets::vbox(mark_cell, 0, {0, 2, 0, 0})->addWidget(marker(state), 0, Qt::AlignHCenter);
   layout->addWidget(mark_cell, 0, Qt::AlignTop);
   QLabel* label = ink_label(QString::fromStdString(step.label), row_ink);
   label->setFont(style::font_weight(600));

@@ -42,7 +42,9 @@ QWidget* just_updated_body(const std::string& version, const std::optional<std::
 
 }  // namespace
 
-Tone announcement_tone(std::string_view level) { return level == "warn" ? Tone::Warn : Tone::Info; }
+Tone announcement_tone(std::string_view level) {
+  return api::announcement_is_warning(level) ? Tone::Warn : Tone::Info;
+}
 
 std::vector<QWidget*> render_banners(const BannerModel& m, state::Store& store) {
   std::vector<QWidget*> banners;

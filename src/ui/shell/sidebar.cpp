@@ -169,16 +169,12 @@ QWidget* account_chip(const SidebarModel& m, state::Store& store) {
   return chip;
 }
 
-bool counts_as_active(const std::string& status) {
-  return status == "queued" || status == "stop_requested" || status == "running";
-}
-
 }  // namespace
 
 std::uint64_t active_count(const state::StoreState& s) {
   std::uint64_t count = s.running_calls;
   if (s.status && s.status->device_registered && s.jobs) {
-    for (const api::ActivityJob& job : *s.jobs) count += counts_as_active(job.status) ? 1 : 0;
+    for (const api::ActivityJob& job : *s.jobs) count += api::job_is_live(job.status) ? 1 : 0;
   }
   return count;
 }

@@ -28,7 +28,7 @@ void merge_events(std::vector<api::CallEvent>& held, std::vector<api::CallEvent>
 
 std::uint64_t count_running(const std::vector<api::CallEvent>& events) {
   return static_cast<std::uint64_t>(std::ranges::count_if(events, [](const api::CallEvent& e) {
-    return e.state == "running" && !text::is_automatic_call(e);
+    return api::call_running(e) && !text::is_automatic_call(e);
   }));
 }
 

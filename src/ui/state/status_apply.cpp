@@ -8,7 +8,7 @@ namespace {
 // Notices older than this were already seen, or missed, when the window was closed.
 constexpr std::uint64_t kNoticeToastMaxAgeSecs = 60;
 
-bool is_paused(const api::Status& status) { return status.tunnel == "paused"; }
+bool is_paused(const api::Status& status) { return api::tunnel_paused(status); }
 
 bool core_texts_equal(const api::Status& a, const api::Status& b) {
   return a.runtime == b.runtime && a.tunnel == b.tunnel && a.server_state == b.server_state &&
@@ -80,10 +80,11 @@ void Store::apply_status(std::expected<api::Status, api::ApiError> reply) {
 }
 
 void Store::apply_notice(const api::Notice& notice) {
-  if (notice.kind != "address_changed") state_.address_notice_dismissed = false;
+  const api::NoticeKind kind = api::notice_kind_of(notice);
+  if (kind != api::NoticeKind::AddressChanged) state_.address_notice_dismissed = false;
   const std::uint64_t seen = state_.last_notice_seq.value_or(0);
   const bool toasted_kind =
-      notice.kind == "re_registered" || notice.kind == "credentials_refreshed";
+      kind == api::NoticeKind::ReRegistered || kind == api::NoticeKind::CredentialsRefreshed;
   if (toasted_kind && notice.seq > seen &&
       notice_age_secs(notice.at, Runtime::current().clock().wall_ms()) <= kNoticeToastMaxAgeSecs) {
     push_toast(QString::fromStdString(notice.text), ToastKind::Success);

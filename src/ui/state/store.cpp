@@ -111,7 +111,7 @@ void Store::dismiss_just_updated() {
 void Store::dismiss_address_notice() {
   state_.address_notice_dismissed = true;
   emit changed();
-  ack_notice("address_changed");
+  ack_notice(std::string(api::kAddressChangedNotice));
 }
 
 void Store::dismiss_announcement(const std::string& text) {

@@ -14,10 +14,6 @@ constexpr std::chrono::milliseconds kTickPeriod{1000};
 constexpr std::int64_t kFreshCallMs = 60'000;
 constexpr std::uint8_t kProjectRetries = 20;
 
-bool is_live_job(const api::ActivityJob& job) {
-  return job.status == "queued" || job.status == "stop_requested" || job.status == "running";
-}
-
 // The core's clock is not ours: a time stamp far off either way must not overflow.
 std::int64_t saturating_difference(std::int64_t a, std::int64_t b) {
   std::int64_t difference = 0;
@@ -40,8 +36,7 @@ void Store::tick() {
   const std::uint64_t n = state_.tick_count++;
   const bool refresh_wanted = api::status_refresh_wanted.exchange(false);
   const api::Status* status = state_.status ? &*state_.status : nullptr;
-  const bool binding =
-      status && (status->bind.state == "checking" || status->bind.state == "retrying");
+  const bool binding = status && api::binding_in_progress(status->bind);
   const bool registered = status && status->device_registered;
 
   if (binding || n % 3 == 0 || refresh_wanted) refresh_status();
@@ -58,7 +53,10 @@ void Store::tick() {
 }
 
 bool Store::tick_wants_render(std::uint64_t n) const {
-  if (state_.jobs && std::ranges::any_of(*state_.jobs, is_live_job)) return true;
+  if (state_.jobs && std::ranges::any_of(*state_.jobs, [](const api::ActivityJob& job) {
+        return api::job_is_live(job.status);
+      }))
+    return true;
   if (state_.running_calls > 0) return true;
   if (!state_.events.empty() &&
       saturating_difference(state_.now_ms, state_.events.front().ts_ms) < kFreshCallMs) {

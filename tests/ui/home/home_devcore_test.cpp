@@ -125,7 +125,7 @@ class HomeAgainstDevCore : public ::testing::Test {
     if (!page || !jobs || !projects) return {};
     std::size_t visible = 0, live = 0;
     for (const auto& call : page->events) visible += !text::is_automatic_call(call);
-    for (const auto& job : jobs->jobs) live += halvane::ui::parts::job_is_live(job.status);
+    for (const auto& job : jobs->jobs) live += api::job_is_live(job.status);
     return {QString::number(visible), QString::number(live),
             QString::number(projects->projects.size())};
   }

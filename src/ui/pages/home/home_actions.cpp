@@ -18,7 +18,7 @@ using state::ToastKind;
 
 void Home::on_pause_click() {
   const auto& status = store_->state().status;
-  if (status && status->tunnel == "paused") {
+  if (status && api::tunnel_paused(*status)) {
     start_remote_toggle(true);
     return;
   }

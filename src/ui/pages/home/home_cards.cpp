@@ -134,7 +134,8 @@ QWidget* render_connection_callout(const std::optional<text::ConnectionDetail>& 
 }
 
 std::optional<std::string> address_callout_model(const state::StoreState& s) {
-  if (!s.status || !s.status->notice || s.status->notice->kind != "address_changed" ||
+  if (!s.status || !s.status->notice ||
+      api::notice_kind_of(*s.status->notice) != api::NoticeKind::AddressChanged ||
       s.address_notice_dismissed) {
     return std::nullopt;
   }

@@ -71,7 +71,7 @@ void RemoteCard::paintEvent(QPaintEvent*) {
   painter.drawRoundedRect(r, 16, 16);
 }
 
-bool is_paused(const state::StoreState& s) { return s.status && s.status->tunnel == "paused"; }
+bool is_paused(const state::StoreState& s) { return s.status && api::tunnel_paused(*s.status); }
 
 RemoteHeaderModel remote_header_model(const state::StoreState& s, bool has_address, bool busy,
                                       bool self_test_running) {

@@ -29,8 +29,9 @@ StatValue calls_stat(const state::StoreState& s) {
   const auto visible = visible_calls(s.events);
   StatValue stat;
   stat.value = s.activity_loaded ? QString::number(visible.size()) : kUnknown;
-  const auto failed = std::count_if(visible.begin(), visible.end(),
-                                    [](const api::CallEvent* c) { return c->state == "error"; });
+  const auto failed = std::count_if(visible.begin(), visible.end(), [](const api::CallEvent* c) {
+    return api::call_state_of(*c) == api::CallState::Error;
+  });
   if (s.running_calls != 0) {
     stat.colour = Role::info;
     stat.sub = QStringLiteral("%1 个正在执行").arg(s.running_calls);
@@ -45,9 +46,8 @@ StatValue calls_stat(const state::StoreState& s) {
 StatValue jobs_stat(const state::StoreState& s) {
   std::size_t live = 0;
   if (s.jobs && registered(s)) {
-    live = std::count_if(s.jobs->begin(), s.jobs->end(), [](const api::ActivityJob& job) {
-      return parts::job_is_live(job.status);
-    });
+    live = std::count_if(s.jobs->begin(), s.jobs->end(),
+                         [](const api::ActivityJob& job) { return api::job_is_live(job.status); });
   }
   return {QString::number(live), live != 0 ? Role::info : Role::text,
           QStringLiteral("正在运行的耗时命令")};

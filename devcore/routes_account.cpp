@@ -3,6 +3,7 @@
 // 400, never 401, which would read as an expired session.
 #include "account_record.hpp"
 #include "account_secrets.hpp"
+#include "registration_policy.hpp"
 #include "routes.hpp"
 
 namespace {
@@ -29,6 +30,13 @@ DEVCORE_ROUTES(account) {
     if (!email || email->empty() || !password || password->empty()) {
       return Reply::invalid_request("请填写邮箱和密码。");
     }
+    const auto invite = call.body_text("invite_code");
+    if (auto refusal = state.read([&](const Json& document) {
+          return devcore::registration_refusal(document, *email, invite);
+        })) {
+      devcore::dev_log("sign-up refused by the registration policy");
+      return *refusal;
+    }
     const auto code = devcore::new_email_code();
     const auto hash = devcore::hash_password(*password);
     const bool taken = state.update([&](Json& document) {
@@ -39,6 +47,7 @@ DEVCORE_ROUTES(account) {
                           {"password_hash", hash},
                           {"verified", false},
                           {"code", code}};
+      if (invite) accounts[*email]["invite_code"] = *invite;
       return false;
     });
     if (taken) return Reply::error(409, "email_taken", "该邮箱已注册，请直接登录。");
@@ -50,12 +59,18 @@ DEVCORE_ROUTES(account) {
     const auto email = call.body_text("email").value_or("");
     const auto code = call.body_text("code").value_or("");
     const bool verified = state.update([&](Json& document) {
+      // Sections first: adding a member to the document moves the others.
+      DevState::section(document, "registration");
       auto& accounts = DevState::section(document, "accounts");
       if (!accounts.contains(email) || code.empty() || accounts[email].value("code", "") != code) {
         return false;
       }
       accounts[email]["verified"] = true;
       accounts[email].erase("code");
+      if (accounts[email].contains("invite_code")) {
+        devcore::use_invite_code(document, accounts[email]["invite_code"].get<std::string>());
+        accounts[email].erase("invite_code");
+      }
       devcore::begin_session(document, email);
       return true;
     });

@@ -6,6 +6,7 @@
 #include "account_record.hpp"
 #include "account_secrets.hpp"
 #include "address_policy.hpp"
+#include "project_record.hpp"
 #include "routes.hpp"
 #include "this_device.hpp"
 
@@ -116,6 +117,15 @@ Reply register_here(Json& document, const std::string& name) {
                     {"device_name", name}});
 }
 
+// This computer announces its projects to the service; the others' lists are not known here.
+Json announced_projects(const Json& document) {
+  Json out = Json::array();
+  for (const auto& project : devcore::projects::items(document)) {
+    out.push_back({{"id", project.value("id", "")}, {"name", project.value("name", "")}});
+  }
+  return out;
+}
+
 Json computer_view(const Json& entry, const Json& document) {
   const auto& device = DevState::section(document, "device");
   const bool here = device.value("device_id", "") == entry.value("id", "");
@@ -132,9 +142,9 @@ Json computer_view(const Json& entry, const Json& document) {
           {"client_os", "macos"},
           {"possible_duplicate", false},
           {"duplicate_of", nullptr},
-          {"projects_announced", false},
-          {"projects", Json::array()},
-          {"projects_total", nullptr},
+          {"projects_announced", here},
+          {"projects", here ? announced_projects(document) : Json::array()},
+          {"projects_total", here ? Json(devcore::projects::items(document).size()) : Json()},
           {"route_tag", nullptr}};
 }
 

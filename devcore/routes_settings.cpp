@@ -23,7 +23,10 @@ Json public_config(const Json& document) {
        {{"text", "这是本机的开发服务，账号和数据只保存在这台电脑上。"}, {"level", "info"}}},
       {"min_client_version", "0.0.1"},
       {"registration_mode", "open"}};
-  config.update(DevState::section(document, "public_config"), true);
+  // Only the public keys: a developer's notes in the section stay in the state file.
+  for (const auto& [key, value] : DevState::section(document, "public_config").items()) {
+    if (config.contains(key)) config[key] = value;
+  }
   return config;
 }
 

@@ -122,7 +122,7 @@ void Shell::sync_page() {
   } else {
     page_.reset();
     if (s.status && !onboarding_) {
-      onboarding_ = pages::create_onboarding_page(store_);
+      onboarding_ = pages::create_onboarding_page(store_, preview_mode());
       onboarding_screen_->layout()->addWidget(onboarding_.get());
     }
   }

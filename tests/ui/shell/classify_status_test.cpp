@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "ui/pages/page_factory.hpp"
+#include "ui/state/status_level.hpp"
 
 namespace {
 
-using halvane::ui::pages::classify_status;
 using halvane::ui::pages::page_kind_from;
-using halvane::ui::pages::StatusLevel;
+using halvane::ui::state::classify_status;
 using halvane::ui::state::PageKind;
+using halvane::ui::state::StatusLevel;
 
 struct Case {
   const char* name;
@@ -24,23 +25,22 @@ TEST(ClassifyStatus, FirstMatchingRuleDecides) {
   const Case cases[] = {
       {"signed out even when registered", false, true, "", std::nullopt, false, L::SignedOut},
       {"signed in and registered", true, true, "failed", std::nullopt, false, L::Registered},
-      {"hold while signed in", true, true, "", std::nullopt, true, L::Held},
+      {"hold while signed in", true, true, "", std::nullopt, true, L::SignedInHere},
       {"hold while signed out", false, false, "", std::nullopt, true, L::SignedOut},
-      {"retrying", true, false, "retrying", std::nullopt, false, L::Binding},
-      {"checking", true, false, "checking", std::nullopt, false, L::Binding},
-      {"failed", true, false, "failed", std::nullopt, false, L::BindFailed},
-      {"case matters", true, false, "Failed", std::nullopt, false, L::NotBound},
-      {"not bound, no account", true, false, "not_bound", std::nullopt, false, L::NotBound},
-      {"not bound, full", true, false, "not_bound", std::pair{3, 3}, false, L::Full},
-      {"not bound, limit zero", true, false, "not_bound", std::pair{0, 0}, false,
-       L::NoDevicesAllowed},
-      {"not bound, room left", true, false, "not_bound", std::pair{3, 2}, false, L::NotBound},
-      {"not bound, negative limit", true, false, "not_bound", std::pair{-1, 5}, false, L::NotBound},
-      {"quota full, no account", true, false, "quota_full", std::nullopt, false, L::Full},
+      {"retrying", true, false, "retrying", std::nullopt, false, L::Connecting},
+      {"checking", true, false, "checking", std::nullopt, false, L::Connecting},
+      {"failed", true, false, "failed", std::nullopt, false, L::Failed},
+      {"case matters", true, false, "Failed", std::nullopt, false, L::Other},
+      {"not bound, no account", true, false, "not_bound", std::nullopt, false, L::Other},
+      {"not bound, full", true, false, "not_bound", std::pair{3, 3}, false, L::DevicesFull},
+      {"not bound, limit zero", true, false, "not_bound", std::pair{0, 0}, false, L::NoDeviceSlots},
+      {"not bound, room left", true, false, "not_bound", std::pair{3, 2}, false, L::Other},
+      {"not bound, negative limit", true, false, "not_bound", std::pair{-1, 5}, false, L::Other},
+      {"quota full, no account", true, false, "quota_full", std::nullopt, false, L::DevicesFull},
       {"quota full, limit zero", true, false, "quota_full", std::pair{0, 0}, false,
-       L::NoDevicesAllowed},
-      {"quota full, room left", true, false, "quota_full", std::pair{5, 1}, false, L::Full},
-      {"unknown state", true, false, "bound", std::nullopt, false, L::NotBound},
+       L::NoDeviceSlots},
+      {"quota full, room left", true, false, "quota_full", std::pair{5, 1}, false, L::DevicesFull},
+      {"unknown state", true, false, "bound", std::nullopt, false, L::Other},
   };
   for (const Case& c : cases) {
     api::Status status;

@@ -1,0 +1,66 @@
+#include "ui/widgets/text_input.hpp"
+
+#include <QResizeEvent>
+
+#include "ui/widgets/controls.hpp"
+
+namespace widgets {
+namespace {
+
+constexpr int kInputHeight = 36;
+constexpr int kEyeSide = 26;
+
+void shape(QLineEdit* input, const QString& id, const QString& placeholder) {
+  input->setObjectName(id);
+  input->setPlaceholderText(placeholder);
+  input->setFixedHeight(kInputHeight);
+}
+
+}  // namespace
+
+QLineEdit* text_input(const QString& id, const QString& placeholder) {
+  auto* input = new QLineEdit;
+  shape(input, id, placeholder);
+  return input;
+}
+
+MaskedInput::MaskedInput(const QString& id, const QString& placeholder, QWidget* parent)
+    : QLineEdit(parent) {
+  shape(this, id, placeholder);
+  setEchoMode(QLineEdit::Password);
+  setTextMargins(0, 0, kEyeSide, 0);
+  place_eye();
+}
+
+void MaskedInput::toggle_reveal() {
+  setEchoMode(revealed() ? QLineEdit::Password : QLineEdit::Normal);
+  place_eye();
+}
+
+void MaskedInput::place_eye() {
+  // The old eye may be the one whose click is running.
+  if (eye_) {
+    eye_->setObjectName(QString());
+    eye_->hide();
+    eye_->deleteLater();
+  }
+  const bool shown = revealed();
+  eye_ = new IconButton(objectName() + "-eye", shown ? style::Icon::eye_off : style::Icon::eye,
+                        shown ? QStringLiteral("隐藏密码") : QStringLiteral("显示密码"), kEyeSide,
+                        this);
+  eye_->setFocusPolicy(Qt::NoFocus);
+  connect(eye_, &Mark::activated, this, &MaskedInput::toggle_reveal);
+  eye_->move(width() - kEyeSide - 5, (height() - kEyeSide) / 2);
+  eye_->show();
+}
+
+void MaskedInput::resizeEvent(QResizeEvent* event) {
+  QLineEdit::resizeEvent(event);
+  eye_->move(width() - kEyeSide - 5, (height() - kEyeSide) / 2);
+}
+
+MaskedInput* masked_input(const QString& id, const QString& placeholder) {
+  return new MaskedInput(id, placeholder);
+}
+
+}  // namespace widgets

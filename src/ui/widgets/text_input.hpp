@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QString>
+
+namespace widgets {
+
+class IconButton;
+
+// The single-line input of forms: 36 px high, its text plain.
+QLineEdit* text_input(const QString& id, const QString& placeholder = {});
+
+// An input for a secret: its text is drawn as dots and cannot be copied out, until the eye at its
+// right end (`<id>-eye`) shows it; a second click hides it again.
+class MaskedInput : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit MaskedInput(const QString& id, const QString& placeholder = {},
+                       QWidget* parent = nullptr);
+
+  bool revealed() const { return echoMode() == QLineEdit::Normal; }
+  void toggle_reveal();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void place_eye();
+
+  IconButton* eye_ = nullptr;
+};
+
+MaskedInput* masked_input(const QString& id, const QString& placeholder = {});
+
+}  // namespace widgets

@@ -1,0 +1,59 @@
+// The first-run flow's steps and device screens: the preview's samples, and the sign-in step of
+// a registered computer that was signed out.
+#include <memory>
+#include <string>
+
+#include "screenshot_runtime.hpp"
+#include "ui/pages/onboarding/auth_step.hpp"
+#include "ui/pages/onboarding/device_step.hpp"
+#include "ui/pages/onboarding/onboarding.hpp"
+#include "ui/state/store.hpp"
+#include "view_registry.hpp"
+
+namespace {
+
+using namespace halvane::ui;
+
+const QSize kSize(900, 1000);
+
+state::Store& preview_store() {
+  screenshot_runtime();
+  static state::Store store(state::PrefsFile(HALVANE_TEST_ROOT "/screenshot-onboarding.json"));
+  return store;
+}
+
+// Step `step` of the preview; on the device step, sample case `device_case`.
+std::unique_ptr<QWidget> preview_view(std::uint8_t step, std::uint8_t device_case,
+                                      bool sign_up = false) {
+  auto flow = std::make_unique<pages::Onboarding>(preview_store(), true);
+  flow->select_step(step);
+  if (auto* device = flow->findChild<pages::DeviceStep*>()) device->set_preview_case(device_case);
+  if (auto* auth = flow->findChild<pages::AuthStep*>(); auth && sign_up) {
+    auth->switch_mode(pages::AuthMode::Register);
+  }
+  return flow;
+}
+
+std::unique_ptr<QWidget> relogin_view() {
+  screenshot_runtime();
+  static state::Store store(state::PrefsFile(HALVANE_TEST_ROOT "/screenshot-relogin.json"));
+  api::Status status;
+  status.device_registered = true;
+  status.tunnel = "paused";
+  store.apply_status(status);
+  return std::make_unique<pages::Onboarding>(store, false);
+}
+
+[[maybe_unused]] const bool registered = [] {
+  register_screenshot_view("onboarding-sign-in", {[] { return preview_view(0, 0); }, kSize});
+  register_screenshot_view("onboarding-sign-up", {[] { return preview_view(0, 0, true); }, kSize});
+  register_screenshot_view("onboarding-relogin", {relogin_view, kSize});
+  for (std::uint8_t c = 0; c < pages::kPreviewCases; ++c) {
+    register_screenshot_view("onboarding-device-" + std::to_string(c),
+                             {[c] { return preview_view(1, c); }, kSize});
+  }
+  register_screenshot_view("onboarding-done", {[] { return preview_view(2, 0); }, kSize});
+  return true;
+}();
+
+}  // namespace

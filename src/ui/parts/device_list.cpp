@@ -260,6 +260,9 @@ QWidget* DeviceList::render_row(const DeviceRowModel& m) {
   auto* name_row = widgets::hbox(name_line, 8);
   QLabel* name = line(m.item.name, 500);
   name->setWordWrap(false);
+  // Its whole width when there is room, clipped only when the row runs out.
+  name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  name->setMinimumWidth(1);
   name_row->addWidget(name, 0, Qt::AlignVCenter);
   if (m.item.this_device) {
     name_row->addWidget(widgets::status_pill("这台电脑", Tone::Info, false), 0, Qt::AlignVCenter);

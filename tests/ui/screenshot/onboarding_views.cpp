@@ -1,5 +1,7 @@
 // The first-run flow's steps and device screens: the preview's samples, and the sign-in step of
 // a registered computer that was signed out.
+#include <QApplication>
+#include <QCoreApplication>
 #include <memory>
 #include <string>
 
@@ -22,16 +24,29 @@ state::Store& preview_store() {
   return store;
 }
 
+// Lets the queued renders of a step change run before the harness takes the view.
+std::unique_ptr<QWidget> settled(std::unique_ptr<QWidget> view) {
+  view->resize(kSize);
+  view->show();
+  for (int i = 0; i < 5; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
+  }
+  return view;
+}
+
 // Step `step` of the preview; on the device step, sample case `device_case`.
 std::unique_ptr<QWidget> preview_view(std::uint8_t step, std::uint8_t device_case,
                                       bool sign_up = false) {
   auto flow = std::make_unique<pages::Onboarding>(preview_store(), true);
   flow->select_step(step);
-  if (auto* device = flow->findChild<pages::DeviceStep*>()) device->set_preview_case(device_case);
-  if (auto* auth = flow->findChild<pages::AuthStep*>(); auth && sign_up) {
+  if (auto* device = qobject_cast<pages::DeviceStep*>(flow->current())) {
+    device->set_preview_case(device_case);
+  }
+  if (auto* auth = qobject_cast<pages::AuthStep*>(flow->current()); auth && sign_up) {
     auth->switch_mode(pages::AuthMode::Register);
   }
-  return flow;
+  return settled(std::move(flow));
 }
 
 std::unique_ptr<QWidget> relogin_view() {
@@ -41,7 +56,7 @@ std::unique_ptr<QWidget> relogin_view() {
   status.device_registered = true;
   status.tunnel = "paused";
   store.apply_status(status);
-  return std::make_unique<pages::Onboarding>(store, false);
+  return settled(std::make_unique<pages::Onboarding>(store, false));
 }
 
 [[maybe_unused]] const bool registered = [] {

@@ -34,6 +34,23 @@ std::optional<Json> text_values(const Json& body, const char* key) {
   return *found;
 }
 
+// The same where a null value keeps what `stored` holds under that name (and drops the name
+// when nothing is stored).
+std::optional<Json> values_keeping(const Json& body, const char* key, const Json& stored) {
+  const auto found = body.find(key);
+  if (found == body.end() || !found->is_object()) return std::nullopt;
+  Json out = Json::object();
+  for (const auto& [name, value] : found->items()) {
+    if (name.empty() || !(value.is_string() || value.is_null())) return std::nullopt;
+    if (value.is_string()) {
+      out[name] = value;
+    } else if (stored.is_object() && stored.contains(name)) {
+      out[name] = stored[name];
+    }
+  }
+  return out;
+}
+
 std::vector<std::string> text_list(const Json& value) {
   std::vector<std::string> out;
   if (!value.is_array()) return out;
@@ -61,11 +78,10 @@ Reply save_service(Json& document, const Json& body) {
   if (!remote.is_object() && body.value("executable", "").empty()) {
     return Reply::invalid_request("请填写要启动的程序。");
   }
-  if (body.contains("env") && !text_values(body, "env")) {
-    return Reply::invalid_request("环境变量的值必须是文字。");
-  }
   const auto* existing = devcore::find_service(std::as_const(document), id);
   const Json before = existing ? *existing : Json::object();
+  const auto env = values_keeping(body, "env", before.value("env", Json()));
+  if (body.contains("env") && !env) return Reply::invalid_request("环境变量的值必须是文字。");
   Json service = {
       {"id", id},
       {"name", body.value("name", "").empty() ? id : body.value("name", "")},
@@ -73,9 +89,8 @@ Reply save_service(Json& document, const Json& body) {
       {"args", text_list(body.value("args", Json()))},
       {"cwd", body.value("cwd", Json()).is_string() ? body["cwd"] : Json()},
       {"enabled", body.value("enabled", Json()).is_boolean() ? body["enabled"] : Json(true)},
-      {"env", text_values(body, "env")
-                  .value_or(kept_values(before.value("env", Json()),
-                                        text_list(body.value("env_keys", Json()))))}};
+      {"env", env.value_or(kept_values(before.value("env", Json()),
+                                       text_list(body.value("env_keys", Json()))))}};
   if (remote.is_object()) {
     auto stored = before.value("remote", Json::object());
     if (stored.is_null()) stored = Json::object();
@@ -104,17 +119,25 @@ Reply save_remote(Json& document, const Json& body) {
   const auto auth = body.value("auth", "");
   if (auth != "none" && auth != "oauth")
     return Reply::invalid_request("登录方式只能是 none 或 oauth。");
-  const auto headers = body.contains("headers") ? text_values(body, "headers") : Json::object();
-  if (!headers) return Reply::invalid_request("请求头的值必须是文字。");
   const auto secret = body.value("oauth_client_secret", Json());
   auto* existing = devcore::find_service(document, id);
-  const auto before = existing ? existing->value("remote", Json::object()) : Json::object();
+  auto before = existing ? existing->value("remote", Json::object()) : Json::object();
+  if (before.is_null()) before = Json::object();
+  const auto headers = body.contains("headers")
+                           ? values_keeping(body, "headers", before.value("headers", Json()))
+                           : Json::object();
+  if (!headers) return Reply::invalid_request("请求头的值必须是文字。");
   Json remote = {{"url", url},
                  {"headers", *headers},
                  {"auth", auth},
                  {"oauth_client_id", body.value("oauth_client_id", Json())}};
-  if (secret.is_string() && !secret.get<std::string>().empty())
+  if (secret.is_string() && !secret.get<std::string>().empty()) {
     remote["oauth_client_secret"] = secret;
+  } else if (before.contains("oauth_client_secret") &&
+             before.value("oauth_client_id", Json()) == remote["oauth_client_id"]) {
+    // The form leaves a stored secret blank to keep it.
+    remote["oauth_client_secret"] = before["oauth_client_secret"];
+  }
   // A login belongs to the address and the way of signing in it was made for.
   if (before.value("url", "") == url && before.value("auth", "") == auth &&
       before.contains("login")) {

@@ -1,6 +1,7 @@
 #include "api/mcp.hpp"
 
 #include "api/request.hpp"
+#include "api/words.hpp"
 
 namespace api {
 namespace {
@@ -22,6 +23,12 @@ Json text_list(const std::vector<std::string>& texts) {
 Json text_map(const TextMap& map) {
   Json object = Json::object();
   for (const auto& [name, value] : map) object[name] = value;
+  return object;
+}
+
+Json kept_map(const KeptValues& map) {
+  Json object = Json::object();
+  for (const auto& [name, value] : map) object[name] = or_null(value);
   return object;
 }
 
@@ -47,6 +54,22 @@ Json LoginStatus::to_json() const {
   out["expires_at"] = or_null(expires_at);
   out["has_refresh"] = has_refresh;
   return out;
+}
+
+LoginState LoginStatus::login_state() const {
+  return word_of(state, LoginState::Other,
+                 {{"pending", LoginState::Pending},
+                  {"authorized", LoginState::Authorized},
+                  {"failed", LoginState::Failed}});
+}
+
+bool RemoteInfo::uses_oauth() const { return auth == kAuthOAuth; }
+
+ProbeKind ProbeResult::probe_kind() const {
+  return word_of(kind, ProbeKind::Other,
+                 {{"open", ProbeKind::Open},
+                  {"oauth", ProbeKind::OAuth},
+                  {"auth_required", ProbeKind::AuthRequired}});
 }
 
 Json RemoteInfo::to_json() const {
@@ -78,7 +101,7 @@ Json RemoteSave::to_json() const {
   out["name"] = name;
   out["url"] = url;
   out["enabled"] = or_null(enabled);
-  out["headers"] = text_map(headers);
+  out["headers"] = kept_map(headers);
   out["auth"] = auth;
   out["oauth_client_id"] = or_null(oauth_client_id);
   out["oauth_client_secret"] = or_null(oauth_client_secret);
@@ -91,10 +114,10 @@ std::expected<std::vector<McpProvider>, ApiError> list_mcp_providers() {
 }
 
 std::expected<Json, ApiError> save_mcp_provider(const McpProvider& provider, bool enabled,
-                                                const std::optional<TextMap>& env) {
+                                                const std::optional<KeptValues>& env) {
   Json body = provider.to_json();
   body["enabled"] = enabled;
-  if (env) body["env"] = text_map(*env);
+  if (env) body["env"] = kept_map(*env);
   return request_value("POST", "/v1/mcp/providers", body, kServiceTimeoutSecs);
 }
 

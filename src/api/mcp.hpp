@@ -20,6 +20,11 @@ namespace api {
 
 // Names to values, kept in ascending byte order of the names.
 using TextMap = std::map<std::string, std::string>;
+// Names to the values to store; none keeps the value the core holds under that name.
+using KeptValues = std::map<std::string, std::optional<std::string>>;
+
+// How far a remote service's login has come, as its `state` says.
+enum class LoginState : std::uint8_t { Pending, Authorized, Failed, Other };
 
 struct LoginStatus {
   std::string state;  // "pending", "authorized", "failed"
@@ -36,6 +41,7 @@ struct LoginStatus {
                       field("has_refresh", &LoginStatus::has_refresh)};
   }
   Json to_json() const;
+  LoginState login_state() const;
   bool operator==(const LoginStatus&) const = default;
 };
 
@@ -54,6 +60,8 @@ struct RemoteInfo {
                       field("login", &RemoteInfo::login)};
   }
   Json to_json() const;
+  // Signs in with OAuth rather than with request headers or not at all.
+  bool uses_oauth() const;
   bool operator==(const RemoteInfo&) const = default;
 };
 
@@ -92,6 +100,9 @@ struct R {
   bool operator==(const R&) const = default;
 };
 
+// What a probed address needs.
+enum class ProbeKind : std::uint8_t { Open, OAuth, AuthRequired, Other };
+
 struct ProbeResult {
   bool ok = false;
   std::string kind;  // "open", "oauth", "auth_required"
@@ -106,6 +117,7 @@ struct ProbeResult {
                       field("warning", &ProbeResult::warning),
                       field("server_name", &ProbeResult::server_name)};
   }
+  ProbeKind probe_kind() const;
   bool operator==(const ProbeResult&) const = default;
 };
 
@@ -138,13 +150,16 @@ struct ProviderTools {
   bool operator==(const ProviderTools&) const = default;
 };
 
+inline constexpr std::string_view kAuthOAuth = "oauth";
+inline constexpr std::string_view kAuthNone = "none";
+
 // A remote service as the UI saves it; only ever written.
 struct RemoteSave {
   std::string id;
   std::string name;
   std::string url;
   std::optional<bool> enabled;
-  TextMap headers;
+  KeptValues headers;
   std::string auth;  // "none" or "oauth"
   std::optional<std::string> oauth_client_id;
   std::optional<std::string> oauth_client_secret;
@@ -156,9 +171,9 @@ struct RemoteSave {
 std::expected<std::vector<McpProvider>, ApiError> list_mcp_providers();
 
 // POST /v1/mcp/providers (90 s): the provider with `enabled` replaced by the argument, then
-// `env` when given.
+// `env` when given (a kept value as null).
 std::expected<Json, ApiError> save_mcp_provider(const McpProvider& provider, bool enabled,
-                                                const std::optional<TextMap>& env);
+                                                const std::optional<KeptValues>& env);
 
 // DELETE /v1/mcp/providers/{id}.
 std::expected<Json, ApiError> delete_mcp_provider(std::string_view id);

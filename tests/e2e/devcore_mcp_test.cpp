@@ -67,7 +67,7 @@ TEST_F(DevCoreMcp, LocalServiceRunsWithItsVariablesAndFolder) {
   service.name = "脚本";
   service.executable = script();
   service.cwd = folder("work").string();
-  ASSERT_TRUE(api::save_mcp_provider(service, true, api::TextMap{{"GREETING", kEnvValue}}));
+  ASSERT_TRUE(api::save_mcp_provider(service, true, api::KeptValues{{"GREETING", kEnvValue}}));
 
   const auto listed = api::list_mcp_providers().value();
   ASSERT_EQ(listed.size(), 1u);

@@ -1,6 +1,7 @@
 #include "ui/pages/page_factory.hpp"
 
 #include "ui/pages/home/home.hpp"
+#include "ui/pages/mcp/mcp.hpp"
 #include "ui/pages/onboarding/onboarding.hpp"
 
 namespace halvane::ui::pages {
@@ -14,6 +15,8 @@ std::unique_ptr<QWidget> page_widget(PageKind kind, state::Store& store) {
   switch (kind) {
     case PageKind::Home:
       return std::make_unique<Home>(store);
+    case PageKind::Mcp:
+      return std::make_unique<mcp::Mcp>(store);
     default:
       return nullptr;
   }

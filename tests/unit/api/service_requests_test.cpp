@@ -60,10 +60,11 @@ TEST(ServiceRequests, MethodTargetBodyAndTimeout) {
   const RequestRow rows[] = {
       {"list services", op(list_mcp_providers), "GET", "/v1/mcp/providers", std::nullopt, 60, "[]"},
       {"save service", op([] {
-         return save_mcp_provider(fetch_service(), true, TextMap{{"B", "2"}, {"A", "1"}});
+         return save_mcp_provider(fetch_service(), true,
+                                  KeptValues{{"B", "2"}, {"A", "1"}, {"C", std::nullopt}});
        }),
        "POST", "/v1/mcp/providers",
-       R"({"id":"fetch","name":"fetch","executable":"uvx","args":["mcp-server-fetch"],"cwd":null,"enabled":true,"env_keys":[],"env":{"A":"1","B":"2"}})",
+       R"({"id":"fetch","name":"fetch","executable":"uvx","args":["mcp-server-fetch"],"cwd":null,"enabled":true,"env_keys":[],"env":{"A":"1","B":"2","C":null}})",
        90},
       {"save service off, no env",
        op([] { return save_mcp_provider(remote_service(), false, std::nullopt); }), "POST",
@@ -71,7 +72,7 @@ TEST(ServiceRequests, MethodTargetBodyAndTimeout) {
        R"({"id":"r","name":"","executable":"","args":[],"cwd":null,"enabled":false,"env_keys":["K"],"remote":{"url":"https://mcp.example/x","headers":["Authorization"],"auth":"oauth","oauth_client_id":null,"login":null}})",
        90},
       {"save service empty env", op([] {
-         return save_mcp_provider(fetch_service(), false, TextMap{{"E", ""}});
+         return save_mcp_provider(fetch_service(), false, KeptValues{{"E", ""}});
        }),
        "POST", "/v1/mcp/providers",
        R"({"id":"fetch","name":"fetch","executable":"uvx","args":["mcp-server-fetch"],"cwd":null,"enabled":false,"env_keys":[],"env":{"E":""}})",

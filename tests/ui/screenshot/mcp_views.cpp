@@ -1,0 +1,121 @@
+// The MCP page with every badge, an open tool panel and a login waiting in the browser; the
+// service form for a remote OAuth address after a probe, and for a local command.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include "screenshot_runtime.hpp"
+#include "support/scripted_core.hpp"
+#include "ui/pages/mcp/mcp.hpp"
+#include "ui/pages/mcp/mcp_form.hpp"
+#include "ui/pages/mcp/tool_list_cache.hpp"
+#include "ui/state/store.hpp"
+#include "view_registry.hpp"
+
+namespace {
+
+using namespace halvane::ui;
+using pages::mcp::ToolListCache;
+namespace tool_state = pages::mcp::tool_state;
+
+const char* kServices = R"([
+  {"id":"github-work","name":"GitHub（工作）","executable":"/opt/homebrew/bin/npx","args":["-y","@modelcontextprotocol/server-github"],"enabled":true,"env_keys":["GITHUB_TOKEN","GITHUB_HOST"]},
+  {"id":"fetch","name":"","executable":"/usr/local/bin/uvx","args":["mcp-server-fetch"],"enabled":null,"env_keys":[]},
+  {"id":"linear","name":"Linear","executable":"","args":[],"enabled":true,"env_keys":[],"remote":{"url":"https://mcp.linear.example/mcp","headers":[],"auth":"oauth"}},
+  {"id":"notion","name":"Notion","executable":"","args":[],"enabled":true,"env_keys":[],"remote":{"url":"https://mcp.notion.example/mcp","headers":[],"auth":"oauth"}},
+  {"id":"broken","name":"旧脚本","executable":"/Users/me/bin/old-mcp","args":[],"enabled":true,"env_keys":[]},
+  {"id":"slow","name":"慢服务","executable":"/Users/me/bin/slow-mcp","args":["--stdio"],"enabled":true,"env_keys":[]},
+  {"id":"waiting","name":"排队中","executable":"/Users/me/bin/queued","args":[],"enabled":true,"env_keys":[]},
+  {"id":"search","name":"搜索","executable":"","args":[],"enabled":true,"env_keys":[],"remote":{"url":"https://search.example/mcp","headers":["X-API-Key"],"auth":"none"}},
+  {"id":"paused","name":"暂停的服务","executable":"/usr/bin/paused","args":[],"enabled":false,"env_keys":["KEY"]}
+])";
+
+test_support::ScriptedCore& core() {
+  static auto* scripted = [] {
+    auto* c = new test_support::ScriptedCore();
+    c->ok("GET /v1/mcp/providers", kServices);
+    c->ok("POST /v1/mcp/remote/notion/login",
+          R"({"auth_url":"https://mcp.notion.example/oauth/authorize?client=halvane"})");
+    c->ok(
+        "POST /v1/mcp/remote/probe",
+        R"({"ok":true,"kind":"oauth","message":"可以连接，这个服务使用 OAuth 登录","server_name":"linear-mcp","warning":"服务地址使用 http，请求头会明文传输。"})");
+    return c;
+  }();
+  return *scripted;
+}
+
+state::Store& store() {
+  screenshot_runtime();
+  static state::Store s(state::PrefsFile(HALVANE_TEST_ROOT "/screenshot-mcp.json"));
+  return s;
+}
+
+// Runs the newest background job and delivers its answer; older ones stay unanswered.
+void run_last() {
+  auto& executor = screenshot_runtime().executor();
+  executor.run_job(executor.pending() - 1);
+  test_support::process_ui_events();
+}
+
+std::unique_ptr<QWidget> mcp_page() {
+  core();
+  ToolListCache::clear();
+  ToolListCache::set(
+      "github-work",
+      tool_state::Tools{{{"create_issue", "创建 Issue", "在指定仓库里创建一个 Issue"},
+                         {"search_code", std::nullopt, "按关键词搜索代码"},
+                         {"list_pulls", "列出 PR", std::nullopt}}});
+  ToolListCache::set("fetch", tool_state::Tools{});
+  ToolListCache::set("linear", tool_state::NeedsLogin{"需要先登录这个服务"});
+  ToolListCache::set("notion", tool_state::NeedsLogin{"需要先登录这个服务"});
+  ToolListCache::set("broken", tool_state::Failed{"服务启动后立即退出（退出码 1）"});
+  ToolListCache::set("search", tool_state::Tools{{{"web_search", std::nullopt, "搜索网页"}}});
+  auto frame = std::make_unique<QWidget>();
+  auto* layout = new QVBoxLayout(frame.get());
+  layout->setContentsMargins(28, 24, 28, 24);
+  auto* page = new pages::mcp::Mcp(store());
+  layout->addWidget(page);
+  run_last();  // the list; the check of "slow" starts and stays unanswered
+  page->toggle_tools("github-work");
+  page->start_login("notion");
+  run_last();
+  return frame;
+}
+
+std::unique_ptr<QWidget> form_view(bool remote) {
+  core();
+  auto frame = std::make_unique<QWidget>();
+  frame->setMinimumSize(900, 1000);
+  auto* form = new pages::mcp::McpForm(store(), nullptr, {}, std::nullopt);
+  auto* layout = new QVBoxLayout(frame.get());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(form);
+  if (remote) {
+    form->set_kind(true);
+    form->findChild<QLineEdit*>("mcp-id")->setText("linear");
+    form->findChild<QLineEdit*>("mcp-name")->setText("Linear");
+    form->findChild<QLineEdit*>("mcp-url")->setText("http://mcp.linear.example/mcp");
+    form->findChild<QLineEdit*>("mcp-client-id")->setText("halvane-desktop");
+    form->add_row(pages::mcp::RowKind::Header, "X-Workspace", false);
+    form->probe();
+    run_last();
+  } else {
+    form->findChild<QLineEdit*>("mcp-id")->setText("github-work");
+    form->findChild<QLineEdit*>("mcp-name")->setText("GitHub（工作）");
+    form->findChild<QLineEdit*>("mcp-executable")->setText("npx");
+    form->findChild<QPlainTextEdit*>("mcp-args")
+        ->setPlainText("-y\n@modelcontextprotocol/server-github");
+    form->add_row(pages::mcp::RowKind::Env, "GITHUB_TOKEN", true);
+    form->add_row(pages::mcp::RowKind::Env, "GITHUB_HOST", false);
+  }
+  test_support::process_ui_events();
+  return frame;
+}
+
+[[maybe_unused]] const bool registered =
+    register_screenshot_view("mcp", {mcp_page, QSize(1000, 900)}) &&
+    register_screenshot_view("mcp-form", {[] { return form_view(true); }, QSize(900, 1000)}) &&
+    register_screenshot_view("mcp-form-local", {[] { return form_view(false); }, QSize(900, 1000)});
+
+}  // namespace

@@ -87,6 +87,13 @@ TEST_F(DevCoreMcp, LocalServiceRunsWithItsVariablesAndFolder) {
   service.env_keys = {"GREETING"};
   ASSERT_TRUE(api::save_mcp_provider(service, true, std::nullopt));
   EXPECT_EQ(api::list_provider_tools("script").value().tools.at(1).title, kEnvValue);
+  // As the form saves it: a null value keeps the stored one, beside a new variable.
+  service.env_keys = {"GREETING", "OTHER"};
+  ASSERT_TRUE(api::save_mcp_provider(service, true,
+                                     api::KeptValues{{"GREETING", std::nullopt}, {"OTHER", "x"}}));
+  EXPECT_EQ(api::list_provider_tools("script").value().tools.at(1).title, kEnvValue);
+  EXPECT_EQ(api::list_mcp_providers().value().at(0).env_keys,
+            (std::vector<std::string>{"GREETING", "OTHER"}));
 
   ASSERT_TRUE(api::set_mcp_provider_enabled("script", false));
   EXPECT_EQ(api::list_mcp_providers().value().at(0).enabled, false);

@@ -180,4 +180,20 @@ TEST_F(McpAgainstDevCore, AnOAuthServiceLogsInOnTheLocalPage) {
   EXPECT_TRUE(wait_for([&] { return badge(0).endsWith("个工具"); })) << badge(0).toStdString();
 }
 
+TEST_F(McpAgainstDevCore, AServiceWhoseIdHoldsASlashIsDeleted) {
+  api::McpProvider service;
+  service.id = "a/b";
+  service.executable = script();
+  ASSERT_TRUE(api::save_mcp_provider(service, false, std::nullopt));
+  open_page();
+  ASSERT_TRUE(wait_for([&] { return page_->services() && page_->services()->size() == 1; }));
+  page_->on_delete_click(page_->services()->front());
+  ASSERT_TRUE(StoreHandle::get().state().confirm.has_value());
+  StoreHandle::get().answer_confirm_yes();
+  ASSERT_TRUE(wait_for([&] { return page_->services() && page_->services()->empty(); }));
+  EXPECT_EQ(toasts().back().text, "已删除 a/b");
+  EXPECT_TRUE(page_->error_text().empty());
+  EXPECT_TRUE(api::list_mcp_providers().value().empty());
+}
+
 }  // namespace

@@ -160,7 +160,11 @@ TEST_F(McpPage, CopiesEachServiceAsConfigurationWithEmptyValues) {
   Svc local{"fs"};
   Svc with_env{"gh", true, "", "none", {"TOKEN", "HOST", "TOKEN"}, {"-y", "pkg"}};
   Svc remote{"web", true, "https://mcp.example/mcp"};
-  list({local, with_env, remote});
+  api::Json listed =
+      api::Json::array({local.json(), with_env.json(), remote.json(), remote.json()});
+  listed[3]["id"] = "web-keys";
+  listed[3]["remote"]["headers"] = {"Authorization", "X-API-Key"};
+  core_.ok("GET /v1/mcp/providers", listed.dump());
   core_.on_any({test_support::ok_reply(tools_body({}))});
   open_page();
   const struct {
@@ -177,6 +181,10 @@ TEST_F(McpPage, CopiesEachServiceAsConfigurationWithEmptyValues) {
       {2,
        "{\n  \"mcpServers\": {\n    \"web\": {\n      \"url\": \"https://mcp.example/mcp\"\n    "
        "}\n  }\n}"},
+      {3,
+       "{\n  \"mcpServers\": {\n    \"web-keys\": {\n      \"url\": \"https://mcp.example/mcp\",\n"
+       "      \"headers\": {\n        \"Authorization\": \"\",\n        \"X-API-Key\": \"\"\n"
+       "      }\n    }\n  }\n}"},
   };
   for (const auto& c : cases) {
     click(QString("mcp-copy-%1").arg(c.n));

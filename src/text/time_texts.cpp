@@ -157,4 +157,28 @@ std::string format_local_time_dashed(std::int64_t ms) {
   return format_local_ms(ms, "%Y-%m-%d %H:%M:%S");
 }
 
+std::string relative_time(std::string_view rfc3339, std::int64_t now_ms) {
+  if (rfc3339.empty()) return std::string(kUnknownValue);
+  const auto instant = parse_rfc3339(rfc3339);
+  if (!instant) return std::string(rfc3339);
+  constexpr std::int64_t kMinute = 60'000, kHour = 60 * kMinute, kDay = 24 * kHour;
+  const std::int64_t at = instant->secs * 1000 + instant->nanos / 1'000'000;
+  constexpr std::int64_t kFar = std::numeric_limits<std::int64_t>::max();
+  // A "now" far off either way saturates instead of overflowing.
+  std::int64_t d = 0;
+  if (__builtin_sub_overflow(at, now_ms, &d)) d = at < now_ms ? -kFar : kFar;
+  const std::int64_t m = d < -kFar ? kFar : d < 0 ? -d : d;
+  std::string amount;
+  if (m < kHour) {
+    amount = std::to_string(std::max<std::int64_t>(1, (m + kMinute / 2) / kMinute)) + " 分钟";
+  } else if (m < kDay) {
+    amount = std::to_string(m / kHour) + " 小时";
+  } else if (m % kDay < kHour) {
+    amount = std::to_string(m / kDay) + " 天";
+  } else {
+    amount = std::to_string(m / kDay) + " 天 " + std::to_string(m % kDay / kHour) + " 小时";
+  }
+  return amount + (d < 0 ? "前" : "后");
+}
+
 }  // namespace text

@@ -24,6 +24,11 @@ std::string ago_or_date(std::optional<double> ts_secs, std::int64_t now_ms);
 std::string device_last_seen(bool online, std::optional<std::string_view> last_seen_at,
                              std::int64_t now_ms);
 
+// An RFC 3339 time relative to now: "5 分钟前", "2 小时后", "1 天 3 小时前"; never "0 分钟"
+// (now itself reads "1 分钟后"). "—" for an empty text; a text that is not a time comes back
+// unchanged.
+std::string relative_time(std::string_view rfc3339, std::int64_t now_ms);
+
 std::string duration_ms_text(std::optional<std::int64_t> ms);
 
 std::string job_elapsed_text(const api::ActivityJob& job);

@@ -214,3 +214,31 @@ TEST(TimeTexts, OutOfRangeNumbersGiveATextAndTheCurrentTime) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RelativeTime, RoundsMinutesAndWholeHoursAndDays) {
+  const std::int64_t now = ms("2026-12-16T12:00:00Z");
+  const struct {
+    std::string_view at;
+    std::string_view expected;
+  } rows[] = {
+      {"2026-12-16T11:59:30Z", "1 分钟前"},          // 30 s ago rounds up to the least
+      {"2026-12-16T12:00:00Z", "1 分钟后"},          // now itself
+      {"2026-12-16T11:57:30Z", "3 分钟前"},          // 2.5 min: halves away from zero
+      {"2026-12-16T10:30:00Z", "1 小时前"},          // 90 min
+      {"2026-12-15T11:00:00Z", "1 天 1 小时前"},     // 25 h
+      {"2026-12-15T11:40:00Z", "1 天前"},            // 24 h 20 min
+      {"2026-12-16T14:00:00+01:00", "1 小时后"},     // an offset counts
+      {"2027-01-15T12:00:00Z", "30 天后"},
+      {"abc", "abc"},
+      {"", "—"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(text::relative_time(row.at, now), row.expected) << row.at;
+  }
+  EXPECT_EQ(text::relative_time("2026-12-16T12:00:00Z", kInt64Min), "106751991167 天 7 小时后")
+      << "a far-off now saturates";
+}
+
+}  // namespace

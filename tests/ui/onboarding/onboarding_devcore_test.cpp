@@ -72,13 +72,17 @@ class OnboardingAgainstDevCore : public ::testing::Test {
     return true;
   }
 
+  // The shown widget of this id: a replaced step lingers, hidden, until its deferred deletion.
   template <class T = QWidget>
   T* find(const QString& id) const {
-    return window_->findChild<T*>(id);
+    for (T* w : window_->findChildren<T*>(id)) {
+      if (w->isVisible()) return w;
+    }
+    return nullptr;
   }
   QString title() const {
     auto* label = find<QLabel>("step-title");
-    return label && label->isVisible() ? label->text() : QString();
+    return label ? label->text() : QString();
   }
   void type(const QString& id, const QString& text) {
     auto* input = find<QLineEdit>(id);
@@ -145,7 +149,7 @@ TEST_F(OnboardingAgainstDevCore, ANewUserSignsUpRegistersAndReachesTheProjects) 
 
   click("enter-app");
   ASSERT_TRUE(run_until([&] { return window_->shell()->page_kind() == PageKind::Projects; }));
-  EXPECT_EQ(find("onboard"), nullptr);
+  EXPECT_EQ(window_->findChild<QWidget*>("onboard"), nullptr);
 
   const auto sign_up = recorded("POST", "/v1/auth/register");
   ASSERT_EQ(sign_up.size(), 1u);

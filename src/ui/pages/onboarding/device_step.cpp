@@ -125,23 +125,26 @@ void DeviceStep::register_device() {
   busy_ = DeviceStepBusy::Registering;
   error_.clear();
   renders_.request();
+  // Bound to the Store, not the step: a status poll that reports the registration first can
+  // replace the step, and the hold must still be recorded, or the address would never be shown.
   state::spawn_request(
-      this, [name] { return api::register_device(name); },
-      [revision = status->auth_revision](DeviceStep& step, auto result) {
-        step.register_pending_ = false;
-        step.busy_ = DeviceStepBusy::Idle;
-        step.renders_.request();
-        if (!result) {
-          step.error_ = result.error().message;
-          step.store_->refresh_status();
-          step.store_->refresh_account();
-          if (step.list_) step.list_->reload();
-          return;
+      store_, [name] { return api::register_device(name); },
+      [step = QPointer<DeviceStep>(this), revision = status->auth_revision](
+          state::Store& store, std::expected<api::DeviceRegistered, api::ApiError> result) {
+        if (step) {
+          step->register_pending_ = false;
+          step->busy_ = DeviceStepBusy::Idle;
+          if (!result) step->error_ = result.error().message;
+          step->renders_.request();
         }
-        step.store_->set_onboarding_hold({result->mcp_url, result->device_name, result->rebound,
-                                          result->address_changed, revision});
-        step.store_->refresh_status();
-        step.store_->refresh_account();
+        if (result) {
+          store.set_onboarding_hold({result->mcp_url, result->device_name, result->rebound,
+                                     result->address_changed, revision});
+        } else if (step && step->list_) {
+          step->list_->reload();
+        }
+        store.refresh_status();
+        store.refresh_account();
       });
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/computer_level.hpp"
 #include "text/device_texts.hpp"
 #include "text/display_forms.hpp"
 
@@ -23,12 +24,6 @@ std::string replaced_all(std::string text, std::string_view from, const std::str
     text.replace(at, from.size(), to);
   }
   return text;
-}
-
-std::string_view level_sentence(std::int64_t level) {
-  if (level == 1) return "AI 助手将能看到这台电脑桌面上的窗口、界面元素和窗口截图。";
-  if (level == 2) return "AI 助手将能在你正在使用的桌面上点按、输入文字、按键、切换窗口。";
-  return "AI 助手将能启动程序、截取整个屏幕、移动并点击鼠标、读写剪贴板。";
 }
 
 }  // namespace
@@ -108,7 +103,8 @@ Question skill_folder_remove_question(const std::optional<api::GlobalSkills>& lo
 
 Question computer_level_question(std::int64_t level) {
   return {"允许 AI 助手控制电脑",
-          std::string(level_sentence(level)) +
+          // Switching off asks nothing, so every level asked about has its sentence.
+          std::string(*computer_level_texts(std::max<std::int64_t>(level, 1)).confirm_text) +
               "\n\n注意：\n· 没有逐次确认，AI 助手拿到权限后会直接操作\n· "
               "操作的是你正在使用的桌面，会和你手动操作互相干扰\n· "
               "屏幕上可见的内容（包括密码、聊天）都可能被 AI 助手看到\n· "

@@ -3,6 +3,7 @@
 #include "ui/pages/home/home.hpp"
 #include "ui/pages/mcp/mcp.hpp"
 #include "ui/pages/onboarding/onboarding.hpp"
+#include "ui/pages/projects/projects.hpp"
 
 namespace halvane::ui::pages {
 namespace {
@@ -15,6 +16,8 @@ std::unique_ptr<QWidget> page_widget(PageKind kind, state::Store& store) {
   switch (kind) {
     case PageKind::Home:
       return std::make_unique<Home>(store);
+    case PageKind::Projects:
+      return std::make_unique<projects::Projects>(store);
     case PageKind::Mcp:
       return std::make_unique<mcp::Mcp>(store);
     default:

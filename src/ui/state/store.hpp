@@ -183,6 +183,9 @@ class Store final : public QObject {
   // Only while signed in.
   void refresh_account();
   void refresh_projects();
+  // A page's own read of the project list, shared with every view without raising
+  // `projects_revision`: the page that read it does not take it back as a change.
+  void share_projects(std::vector<api::Project> list);
   // Then the status is read again, whatever the core answered.
   void ack_notice(std::string kind);
   void bind_device();

@@ -136,6 +136,11 @@ void Store::apply_projects(std::expected<api::ProjectList, api::ApiError> reply)
   emit changed();
 }
 
+void Store::share_projects(std::vector<api::Project> list) {
+  state_.projects = std::move(list);
+  emit changed();
+}
+
 void Store::read_public_config() {
   spawn_request(
       this, [core = links_.core] { return core->get_public_config(); },

@@ -1,6 +1,7 @@
 #include "ui/widgets/pager.hpp"
 
 #include <QLabel>
+#include <algorithm>
 
 #include "ui/style/font.hpp"
 #include "ui/widgets/btn.hpp"
@@ -93,6 +94,16 @@ Pager* pager(const QString& prefix, const QString& summary, std::uint64_t page, 
   auto* p = new Pager(prefix, latest, std::move(on_page));
   p->set_state(summary, page, count, more);
   return p;
+}
+
+PageWindow page_window(std::size_t items, std::uint64_t page, std::size_t per_page) {
+  PageWindow w;
+  w.count = (items + per_page - 1) / per_page;
+  if (w.count == 0) return w;
+  w.shown = std::min(page, w.count - 1);
+  w.first = std::size_t(w.shown) * per_page;
+  w.size = std::min(per_page, items - w.first);
+  return w;
 }
 
 }  // namespace widgets

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,6 +44,18 @@ class Pager : public Box {
   std::uint64_t count_ = 0;
   bool more_ = false;
 };
+
+// The rows of a paged list that one page shows. The stored page is clamped to the last page only
+// for showing, never written back, so that the page shows again when the list grows back.
+struct PageWindow {
+  std::uint64_t shown = 0;
+  // 0 for an empty list.
+  std::uint64_t count = 0;
+  std::size_t first = 0;
+  std::size_t size = 0;
+  bool operator==(const PageWindow&) const = default;
+};
+PageWindow page_window(std::size_t items, std::uint64_t page, std::size_t per_page);
 
 // Pages count from 0; `more` says that pages beyond `count` exist, `latest` adds "最新".
 Pager* pager(const QString& prefix, const QString& summary, std::uint64_t page, std::uint64_t count,

@@ -1,7 +1,10 @@
 #include "ui/widgets/text_input.hpp"
 
+#include <QIcon>
 #include <QResizeEvent>
 
+#include "ui/style/icon.hpp"
+#include "ui/style/pal.hpp"
 #include "ui/widgets/controls.hpp"
 
 namespace widgets {
@@ -21,6 +24,14 @@ void shape(QLineEdit* input, const QString& id, const QString& placeholder) {
 QLineEdit* text_input(const QString& id, const QString& placeholder) {
   auto* input = new QLineEdit;
   shape(input, id, placeholder);
+  return input;
+}
+
+QLineEdit* search_input(const QString& id, const QString& placeholder) {
+  QLineEdit* input = text_input(id, placeholder);
+  const QColor ink = style::to_qcolor(style::pal()[style::Role::text_faint]);
+  input->addAction(QIcon(style::icon_pixmap(style::Icon::search, ink, 15, 2)),
+                   QLineEdit::LeadingPosition);
   return input;
 }
 

@@ -9,6 +9,8 @@ class IconButton;
 
 // The single-line input of forms: 36 px high, its text plain.
 QLineEdit* text_input(const QString& id, const QString& placeholder = {});
+// A text input with the search icon in front of the text.
+QLineEdit* search_input(const QString& id, const QString& placeholder);
 
 // An input for a secret: its text is drawn as dots and cannot be copied out, until the eye at its
 // right end (`<id>-eye`) shows it; a second click hides it again.

@@ -21,7 +21,7 @@
 #include "api/status.hpp"
 #include "api/token.hpp"
 #include "datadir/guard.hpp"
-#include "support/dev_core.hpp"
+#include "support/dev_core_ui_test.hpp"
 #include "support/fixture_home.hpp"
 #include "support/private_network.hpp"
 #include "support/ui_runtime.hpp"
@@ -37,27 +37,12 @@ namespace {
 using halvane::ui::pages::Home;
 using halvane::ui::state::PrefsFile;
 using halvane::ui::state::Store;
-using Clock = std::chrono::steady_clock;
 
-class HomeAgainstDevCore : public ::testing::Test {
+class HomeAgainstDevCore : public test_support::DevCoreUiTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(test_support::enter_private_network());
-    ::setenv("OSTREL_HOME", home_.path().c_str(), 1);
-    data_dir_ = datadir::force_data_home().value().data_dir;
-    test_support::qt_app();
-    runtime_ = halvane::ui::make_production_runtime();
-  }
   void TearDown() override {
     home_page_.reset();
     store_.reset();
-  }
-
-  void start(std::vector<std::string> args = {}) {
-    core_.reset();
-    core_ = std::make_unique<test_support::DevCore>(data_dir_, std::move(args));
-    ASSERT_TRUE(core_->ready());
-    api::forget_local_api_token();
   }
 
   // Signed up, this computer registered and online, one project.
@@ -79,16 +64,6 @@ class HomeAgainstDevCore : public ::testing::Test {
     home_page_ = std::make_unique<Home>(*store_);
     home_page_->resize(900, 800);
     home_page_->show();
-  }
-
-  // Runs the event loop until `done` holds; false after the deadline.
-  static bool wait_for(const std::function<bool()>& done, std::chrono::seconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (!done()) {
-      if (Clock::now() > deadline) return false;
-      QTest::qWait(50);
-    }
-    return true;
   }
 
   QString value(const QString& id) const {
@@ -133,10 +108,6 @@ class HomeAgainstDevCore : public ::testing::Test {
     return {value("stat-calls"), value("stat-jobs"), value("stat-projects")};
   }
 
-  test_support::FixtureHome home_;
-  std::filesystem::path data_dir_;
-  std::unique_ptr<halvane::ui::Runtime> runtime_;
-  std::unique_ptr<test_support::DevCore> core_;
   std::unique_ptr<Store> store_;
   std::unique_ptr<Home> home_page_;
 };

@@ -1,0 +1,62 @@
+#pragma once
+
+// A UI test against the development core: a private network, a private data home, the
+// production runtime (header-only: UI programs only).
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "api/token.hpp"
+#include "datadir/guard.hpp"
+#include "support/dev_core.hpp"
+#include "support/fixture_home.hpp"
+#include "support/private_network.hpp"
+#include "support/ui_runtime.hpp"
+#include "ui/runtime.hpp"
+
+namespace test_support {
+
+class DevCoreUiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(enter_private_network());
+    ::setenv("OSTREL_HOME", home_.path().c_str(), 1);
+    data_dir_ = datadir::force_data_home().value().data_dir;
+    qt_app();
+    runtime_ = halvane::ui::make_production_runtime();
+  }
+
+  // Starts the core, stopping the one running before.
+  void start(std::vector<std::string> args = {}) {
+    core_.reset();
+    core_ = std::make_unique<DevCore>(data_dir_, std::move(args));
+    ASSERT_TRUE(core_->ready());
+    api::forget_local_api_token();
+  }
+
+  // Runs the event loop until `done` holds; false after `limit`.
+  static bool wait_for(const std::function<bool()>& done,
+                       std::chrono::seconds limit = std::chrono::seconds(30)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      QTest::qWait(20);
+    }
+    return true;
+  }
+
+  FixtureHome home_;
+  std::filesystem::path data_dir_;
+  std::unique_ptr<halvane::ui::Runtime> runtime_;
+  std::unique_ptr<DevCore> core_;
+};
+
+}  // namespace test_support

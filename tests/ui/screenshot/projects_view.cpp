@@ -1,0 +1,59 @@
+// The projects page from a scripted core: a list with every kind of state pill and one name
+// being edited; and the page of a computer without projects.
+#include <QApplication>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "api/json.hpp"
+#include "screenshot_runtime.hpp"
+#include "support/scripted_core.hpp"
+#include "ui/pages/projects/projects.hpp"
+#include "ui/state/store.hpp"
+#include "view_registry.hpp"
+
+namespace {
+
+using halvane::ui::pages::projects::Projects;
+
+api::Json project(const char* id, const char* name, const char* path, bool enabled, bool connected,
+                  int jobs) {
+  return {{"id", id},           {"name", name},       {"path", path}, {"connected", connected},
+          {"enabled", enabled}, {"active_jobs", jobs}};
+}
+
+test_support::ScriptedCore& core() {
+  static auto* core = new test_support::ScriptedCore();
+  return *core;
+}
+
+std::unique_ptr<QWidget> build_projects(bool empty) {
+  screenshot_runtime();
+  static halvane::ui::state::Store store(
+      halvane::ui::state::PrefsFile(HALVANE_TEST_ROOT "/screenshot-projects.json"));
+  api::Json list = api::Json::array();
+  if (!empty) {
+    list = {project("p1", "halvane-app", "/Users/me/code/halvane-app", true, true, 2),
+            project("p2", "website", "/Users/me/code/website", true, true, 0),
+            project("p3", "legacy-api", "/Users/me/archive/legacy-api", false, true, 0),
+            project("p4", "notes", "/Volumes/USB/notes", true, false, 0),
+            project("p5", "infra", "\\\\?\\C:\\work\\infra", true, true, 1)};
+  }
+  core().ok("GET /v1/projects", api::Json{{"projects", list}}.dump());
+
+  auto frame = std::make_unique<QWidget>();
+  auto* layout = new QVBoxLayout(frame.get());
+  layout->setContentsMargins(28, 24, 28, 24);
+  auto* page = new Projects(store);
+  layout->addWidget(page);
+  screenshot_runtime().executor().run_all();
+  QApplication::processEvents();
+  if (!empty) page->start_rename(page->projects()->at(1));
+  QApplication::processEvents();
+  return frame;
+}
+
+[[maybe_unused]] const bool kRegistered =
+    register_screenshot_view("projects", {[] { return build_projects(false); }, {1040, 640}}) &&
+    register_screenshot_view("projects-empty", {[] { return build_projects(true); }, {1040, 480}});
+
+}  // namespace

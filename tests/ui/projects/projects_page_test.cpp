@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "projects_fixture.hpp"
+#include "text/search_terms.hpp"
 #include "ui/widgets/button.hpp"
 #include "ui/widgets/controls.hpp"
 #include "ui/widgets/pager.hpp"
@@ -105,6 +106,28 @@ TEST_F(ProjectsPage, ThePageIsClampedForShowingAndKeptForLater) {
   type("proj-search", " ");
   EXPECT_EQ(page_->page(), 0u) << "typing returns to the first page";
   EXPECT_EQ(pager->page_text(), "1 / 3");
+}
+
+TEST(ProjectSearch, EveryTermInTheNameOrThePathNeverAcrossThem) {
+  using halvane::ui::pages::projects::project_matches_terms;
+  struct Case {
+    const char* name;
+    const char* path;
+    const char* query;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"app", "/a", "   ", true},
+      {"Halvane", "/Users/me/web", "WEB   halv", true},
+      {"web-halvane", "/x", "halvane web", true},
+      {"halvane", "/x", "halvane web", false},
+      {"ab", "cd", "bc", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(project_matches_terms(project("p", c.name, c.path), text::search_terms(c.query)),
+              c.matches)
+        << c.name << " / " << c.path << " / " << c.query;
+  }
 }
 
 TEST_F(ProjectsPage, NothingMatching) {

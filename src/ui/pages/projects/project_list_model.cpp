@@ -1,12 +1,13 @@
 #include "ui/pages/projects/project_list_model.hpp"
 
 #include "base/unicode.hpp"
-#include "text/search.hpp"
+#include "text/search_terms.hpp"
 
 namespace halvane::ui::pages::projects {
 
 bool project_matches_terms(const api::Project& project, const std::vector<std::string>& terms) {
-  return text::matches_terms({project.name, project.path}, terms);
+  // The line feed keeps a term from matching across the end of the name and the path.
+  return text::matches_terms(terms, project.name + "\n" + project.path);
 }
 
 std::vector<api::Project> filter_projects_by_terms(const std::vector<api::Project>& list,

@@ -1,54 +1,61 @@
-#!/ usr / bin / env bash
-#CPU and resident memory of the window's process on the home page: the real host, core and window
-#under a private Xvfb, signed into a demo account, measured over a quiet period(default 30 s)
-#once with the development core simulating an assistant at work and once without.
-#bench / ui_activity.sh[seconds]
-#Runs in a network namespace of its own, so that the core's fixed port never meets another core.
-set - euo pipefail root = $(cd "$(dirname " $0 ")/.." && pwd) seconds = $ { 1 : -30 }
+#!/usr/bin/env bash
+# CPU and resident memory of the window's process on the home page: the real host, core and window
+# under a private Xvfb, signed into a demo account, measured over a quiet period (default 30 s)
+# once with the development core simulating an assistant at work and once without.
+#   bench/ui_activity.sh [seconds]
+# Runs in a network namespace of its own, so that the core's fixed port never meets another core.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-30}
 
-if
-  [["${HALVANE_BENCH_INSIDE:-}" != 1]];
-then "$root/scripts/build" build > / dev / null export HALVANE_BENCH_INSIDE =
-    1 exec unshare - rn
-    "$0"
-    "$@" fi
+if [[ "${HALVANE_BENCH_INSIDE:-}" != 1 ]]; then
+  "$root/scripts/build" build >/dev/null
+  export HALVANE_BENCH_INSIDE=1
+  exec unshare -rn "$0" "$@"
+fi
 
-        ip link set lo up work = $(mktemp - d "$root/build/bench-ui.XXXXXX")
-        chmod 0700 "$work" xvfb_pid = host_pid = stop_host() {
+ip link set lo up
+work=$(mktemp -d "$root/build/bench-ui.XXXXXX")
+chmod 0700 "$work"
+xvfb_pid=
+host_pid=
+
+stop_host() {
   [[ -n "$host_pid" ]] || return 0
-#The host 's orderly exit stops the window and the core; it may take up to the core' s 8 s.
+  # The host's orderly exit stops the window and the core; it may take up to the core's 8 s.
   kill -TERM "$host_pid" 2>/dev/null || true
-  for _ in $(seq 150);
-  do kill - 0 "$host_pid" 2 > / dev / null || break;
-  sleep 0.1;
-  done kill - KILL-- - "$host_pid" 2 > / dev / null || true wait "$host_pid" 2 > / dev / null ||
-      true host_pid =
-}
-finish(){stop_host[[-n "$xvfb_pid"]]&& kill - TERM "$xvfb_pid" 2 >
-         / dev / null&& wait "$xvfb_pid" 2 > / dev / null rm - rf "$work"} trap finish EXIT
-
-        mkfifo "$work/display" Xvfb
-        - displayfd 3 - screen 0 1440x900x24 - nolisten tcp 3 >
-    "$work/display" >
-    "$work/xvfb.log" 2 > & 1 & xvfb_pid = $ !display = read - r - t 10 display < "$work/display" ||
-                                                       true[[-n "$display"]] || {
-  echo "ui_activity: Xvfb did not start" > &2;
-  cat "$work/xvfb.log" > &2;
-  exit 1;
+  for _ in $(seq 150); do
+    kill -0 "$host_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL -- -"$host_pid" 2>/dev/null || true
+  wait "$host_pid" 2>/dev/null || true
+  host_pid=
 }
 
-#The window 's process is the host' s child started with "--ui".
+finish() {
+  stop_host
+  [[ -n "$xvfb_pid" ]] && kill -TERM "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap finish EXIT
+
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display=
+read -r -t 10 display <"$work/display" || true
+[[ -n "$display" ]] || { echo "ui_activity: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+
+# The window's process is the host's child started with "--ui".
 ui_pid() {
   local pid
-  for pid in $(pgrep -P "$host_pid");
-  do tr '\0' ' ' < "/proc/$pid/cmdline" 2 > / dev / null | grep - q-- '--ui' && {
-      echo "$pid";
-      return;
-    }
+  for pid in $(pgrep -P "$host_pid"); do
+    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q -- '--ui' && { echo "$pid"; return; }
   done
 }
 
-#measure < folder> < simulate 0 | 1> < label>
+# measure <folder> <simulate 0|1> <label>
 measure() {
   local home="$work/$1" label=$3
   mkdir -m 0700 "$home" "$home/data"
@@ -57,25 +64,25 @@ measure() {
   host_pid=$!
   "$root/scripts/demo-account" "$home/data" >/dev/null
   local ui=
-  for _ in $(seq 300);
-  do ui = $(ui_pid)[[-n "$ui"]] && break sleep 0.1 done[[-n "$ui"]] || {
-      echo "ui_activity: the window did not start" > &2;
-      exit 1;
-    }
-  sleep 5 #start - up and the first loads are not the steady state
+  for _ in $(seq 300); do
+    ui=$(ui_pid)
+    [[ -n "$ui" ]] && break
+    sleep 0.1
+  done
+  [[ -n "$ui" ]] || { echo "ui_activity: the window did not start" >&2; exit 1; }
+  sleep 5  # start-up and the first loads are not the steady state
 
-                       local hz before after rss_kb hz = $(getconf CLK_TCK) before =
-      $(awk '{print $14 + $15}' "/proc/$ui/stat") sleep "$seconds" after =
-          $(awk '{print $14 + $15}' "/proc/$ui/stat") rss_kb =
-              $(awk '/^VmRSS:/ {print $2}' "/proc/$ui/status") awk - v label =
-                  "$label" - v t = "$((after - before))" - v hz = "$hz" - v s = "$seconds" - v rss =
-                                                                                    "$rss_"
-                                                                                    "k"
-                                                                                    "b" \
-    'BEGIN { printf "window, %-20s over %d s: CPU %.2f%%, resident %.1f MB\n", label,
-                                                    s, 100 * t / hz / s, rss / 1024
-}
-' stop_host
+  local hz before after rss_kb
+  hz=$(getconf CLK_TCK)
+  before=$(awk '{print $14 + $15}' "/proc/$ui/stat")
+  sleep "$seconds"
+  after=$(awk '{print $14 + $15}' "/proc/$ui/stat")
+  rss_kb=$(awk '/^VmRSS:/ {print $2}' "/proc/$ui/status")
+  awk -v label="$label" -v t="$((after - before))" -v hz="$hz" -v s="$seconds" -v rss="$rss_kb" \
+    'BEGIN { printf "window, %-20s over %d s: CPU %.2f%%, resident %.1f MB\n",
+      label, s, 100 * t / hz / s, rss / 1024 }'
+  stop_host
 }
 
-measure simulated 1 "simulated activity" measure quiet 0 "no activity"
+measure simulated 1 "simulated activity"
+measure quiet 0 "no activity"

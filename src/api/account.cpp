@@ -6,7 +6,7 @@ namespace api {
 namespace {
 
 std::expected<Json, ApiError> post(std::string_view path, const std::optional<Json>& body) {
-  return request_value("POST", path, body, kDefaultReadTimeoutSecs);
+  return request_json("POST", path, body, kDefaultReadTimeoutSecs);
 }
 
 }  // namespace

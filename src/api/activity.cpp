@@ -39,11 +39,11 @@ std::expected<ActivityDetail, ApiError> get_job_detail(std::string_view job_id) 
 std::expected<Json, ApiError> stop_job(std::string_view job_id) {
   auto path = job_path(job_id, "/stop");
   if (!path) return std::unexpected(std::move(path.error()));
-  return request_value("POST", *path, std::nullopt, kDefaultReadTimeoutSecs);
+  return request_json("POST", *path, std::nullopt, kDefaultReadTimeoutSecs);
 }
 
 std::expected<Json, ApiError> clear_calls() {
-  return request_value("DELETE", "/v1/activity/calls", std::nullopt, kDefaultReadTimeoutSecs);
+  return request_json("DELETE", "/v1/activity/calls", std::nullopt, kDefaultReadTimeoutSecs);
 }
 
 CallState call_state_of(const CallEvent& call) {

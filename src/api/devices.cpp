@@ -31,7 +31,7 @@ std::expected<std::vector<DeviceItem>, ApiError> list_devices() {
 std::expected<Json, ApiError> delete_device(std::string_view id) {
   auto segment = path_segment(id);
   if (!segment) return std::unexpected(std::move(segment.error()));
-  return request_value("DELETE", "/v1/devices/" + *segment, std::nullopt, kDefaultReadTimeoutSecs);
+  return request_json("DELETE", "/v1/devices/" + *segment, std::nullopt, kDefaultReadTimeoutSecs);
 }
 
 }  // namespace api

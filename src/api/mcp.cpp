@@ -118,19 +118,19 @@ std::expected<Json, ApiError> save_mcp_provider(const McpProvider& provider, boo
   Json body = provider.to_json();
   body["enabled"] = enabled;
   if (env) body["env"] = kept_map(*env);
-  return request_value("POST", "/v1/mcp/providers", body, kServiceTimeoutSecs);
+  return request_json("POST", "/v1/mcp/providers", body, kServiceTimeoutSecs);
 }
 
 std::expected<Json, ApiError> delete_mcp_provider(std::string_view id) {
   auto path = provider_path(id, "");
   if (!path) return std::unexpected(std::move(path.error()));
-  return request_value("DELETE", *path, std::nullopt, kDefaultReadTimeoutSecs);
+  return request_json("DELETE", *path, std::nullopt, kDefaultReadTimeoutSecs);
 }
 
 std::expected<Json, ApiError> set_mcp_provider_enabled(std::string_view id, bool enabled) {
   auto path = provider_path(id, "/enabled");
   if (!path) return std::unexpected(std::move(path.error()));
-  return request_value("PUT", *path, Json{{"enabled", enabled}}, kDefaultReadTimeoutSecs);
+  return request_json("PUT", *path, Json{{"enabled", enabled}}, kDefaultReadTimeoutSecs);
 }
 
 std::expected<ProviderTools, ApiError> list_provider_tools(std::string_view id) {
@@ -140,7 +140,7 @@ std::expected<ProviderTools, ApiError> list_provider_tools(std::string_view id) 
 }
 
 std::expected<Json, ApiError> save_remote_mcp(const RemoteSave& service) {
-  return request_value("POST", "/v1/mcp/remote", service.to_json(), kServiceTimeoutSecs);
+  return request_json("POST", "/v1/mcp/remote", service.to_json(), kServiceTimeoutSecs);
 }
 
 std::expected<ProbeResult, ApiError> probe_remote_mcp(std::string_view url,
@@ -166,7 +166,7 @@ std::expected<LoginStatus, ApiError> get_remote_mcp_login(std::string_view id) {
 std::expected<Json, ApiError> logout_remote_mcp(std::string_view id) {
   auto path = remote_path(id, "/logout");
   if (!path) return std::unexpected(std::move(path.error()));
-  return request_value("POST", *path, std::nullopt, kDefaultReadTimeoutSecs);
+  return request_json("POST", *path, std::nullopt, kDefaultReadTimeoutSecs);
 }
 
 }  // namespace api

@@ -38,11 +38,11 @@ std::expected<Json, ApiError> set_memory_settings(std::optional<bool> enabled,
   Json body = Json::object();
   body["enabled"] = or_null(enabled);
   body["auto_inject"] = or_null(auto_inject);
-  return request_value("PUT", "/v1/memory/settings", body, kDefaultReadTimeoutSecs);
+  return request_json("PUT", "/v1/memory/settings", body, kDefaultReadTimeoutSecs);
 }
 
 std::expected<Json, ApiError> open_memory_file(std::optional<std::string_view> project) {
-  return request_value("POST", "/v1/memory/open", project_body(project), kDefaultReadTimeoutSecs);
+  return request_json("POST", "/v1/memory/open", project_body(project), kDefaultReadTimeoutSecs);
 }
 
 }  // namespace api

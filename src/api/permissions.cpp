@@ -38,7 +38,7 @@ std::expected<T, ApiError> confirmation(const Json& reply) {
 }  // namespace
 
 std::expected<bool, ApiError> get_policy() {
-  auto reply = request_value("GET", "/v1/policy", std::nullopt, kDefaultReadTimeoutSecs);
+  auto reply = request_json("GET", "/v1/policy", std::nullopt, kDefaultReadTimeoutSecs);
   if (!reply) return std::unexpected(std::move(reply.error()));
   if (reply->is_object()) {
     const auto found = reply->find("allow_commands");
@@ -49,7 +49,7 @@ std::expected<bool, ApiError> get_policy() {
 
 std::expected<bool, ApiError> set_policy(bool allow) {
   auto reply =
-      request_value("PUT", "/v1/policy", Json{{"allow_commands", allow}}, kDefaultReadTimeoutSecs);
+      request_json("PUT", "/v1/policy", Json{{"allow_commands", allow}}, kDefaultReadTimeoutSecs);
   if (!reply) return std::unexpected(std::move(reply.error()));
   auto confirmed = confirmation<PolicyConfirmation>(*reply);
   if (!confirmed) return std::unexpected(std::move(confirmed.error()));
@@ -57,7 +57,7 @@ std::expected<bool, ApiError> set_policy(bool allow) {
 }
 
 std::expected<std::int64_t, ApiError> get_computer_level() {
-  auto reply = request_value("GET", "/v1/computer", std::nullopt, kDefaultReadTimeoutSecs);
+  auto reply = request_json("GET", "/v1/computer", std::nullopt, kDefaultReadTimeoutSecs);
   if (!reply) return std::unexpected(std::move(reply.error()));
   if (!reply->is_object()) return 0;
   auto level = decode<LevelConfirmation>(*reply);
@@ -65,8 +65,7 @@ std::expected<std::int64_t, ApiError> get_computer_level() {
 }
 
 std::expected<std::int64_t, ApiError> set_computer_level(std::int64_t level) {
-  auto reply =
-      request_value("PUT", "/v1/computer", Json{{"level", level}}, kDefaultReadTimeoutSecs);
+  auto reply = request_json("PUT", "/v1/computer", Json{{"level", level}}, kDefaultReadTimeoutSecs);
   if (!reply) return std::unexpected(std::move(reply.error()));
   auto confirmed = confirmation<LevelConfirmation>(*reply);
   if (!confirmed) return std::unexpected(std::move(confirmed.error()));

@@ -14,17 +14,17 @@ std::expected<Project, ApiError> add_project(std::string_view path) {
 }
 
 std::expected<Json, ApiError> remove_project(std::string_view id) {
-  return request_value("POST", "/v1/projects/remove", Json{{"id", id}}, kDefaultReadTimeoutSecs);
+  return request_json("POST", "/v1/projects/remove", Json{{"id", id}}, kDefaultReadTimeoutSecs);
 }
 
 std::expected<Json, ApiError> rename_project(std::string_view id, std::string_view name) {
-  return request_value("POST", "/v1/projects/rename", Json{{"id", id}, {"name", name}},
-                       kDefaultReadTimeoutSecs);
+  return request_json("POST", "/v1/projects/rename", Json{{"id", id}, {"name", name}},
+                      kDefaultReadTimeoutSecs);
 }
 
 std::expected<Json, ApiError> set_project_enabled(std::string_view id, bool enabled) {
-  return request_value("POST", "/v1/projects/enabled", Json{{"id", id}, {"enabled", enabled}},
-                       kDefaultReadTimeoutSecs);
+  return request_json("POST", "/v1/projects/enabled", Json{{"id", id}, {"enabled", enabled}},
+                      kDefaultReadTimeoutSecs);
 }
 
 }  // namespace api

@@ -10,19 +10,19 @@ constexpr std::uint64_t kRepairTimeoutSecs = 120;
 }  // namespace
 
 std::expected<Json, ApiError> pause_remote() {
-  return request_value("POST", "/v1/remote/pause", std::nullopt, kDefaultReadTimeoutSecs);
+  return request_json("POST", "/v1/remote/pause", std::nullopt, kDefaultReadTimeoutSecs);
 }
 
 std::expected<Json, ApiError> resume_remote() {
-  return request_value("POST", "/v1/remote/resume", std::nullopt, kDefaultReadTimeoutSecs);
+  return request_json("POST", "/v1/remote/resume", std::nullopt, kDefaultReadTimeoutSecs);
 }
 
 std::expected<Json, ApiError> ensure_runtime() {
-  return request_value("POST", "/v1/runtime/ensure", std::nullopt, kDefaultReadTimeoutSecs);
+  return request_json("POST", "/v1/runtime/ensure", std::nullopt, kDefaultReadTimeoutSecs);
 }
 
 std::expected<Json, ApiError> repair_runtime() {
-  return request_value("POST", "/v1/runtime/repair", std::nullopt, kRepairTimeoutSecs);
+  return request_json("POST", "/v1/runtime/repair", std::nullopt, kRepairTimeoutSecs);
 }
 
 }  // namespace api

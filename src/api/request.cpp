@@ -95,12 +95,6 @@ std::expected<Json, ApiError> request_json(std::string_view method, std::string_
   return std::unexpected(exception_failure(error));
 }
 
-std::expected<Json, ApiError> request_value(std::string_view method, std::string_view path,
-                                            const std::optional<Json>& body,
-                                            std::uint64_t read_timeout_secs) {
-  return request_json(method, path, body, read_timeout_secs);
-}
-
 ApiError exception_failure(const std::exception& error) {
   sys::desktop_log(std::string("本机 API 处理响应失败：") + error.what());
   return ApiError::make(kCodeIo, kMessageIo);

@@ -21,13 +21,8 @@ extern std::atomic<bool> status_refresh_wanted;
 
 // One call of the local API: sends it (once more after a stale token), reads the reply as JSON
 // and turns a reply outside 200..299 into an ApiError with the user's message. An empty body
-// gives null.
+// gives null. Operations without a record type read the keys they need from the value.
 std::expected<Json, ApiError> request_json(
-    std::string_view method, std::string_view path, const std::optional<Json>& body = std::nullopt,
-    std::uint64_t read_timeout_secs = kDefaultReadTimeoutSecs);
-
-// The same, for operations without a record type; callers read the keys they need.
-std::expected<Json, ApiError> request_value(
     std::string_view method, std::string_view path, const std::optional<Json>& body = std::nullopt,
     std::uint64_t read_timeout_secs = kDefaultReadTimeoutSecs);
 

@@ -22,8 +22,8 @@ std::expected<CreatedSkill, ApiError> create_project_skill(std::string_view id,
 }
 
 std::expected<Json, ApiError> open_project_skills(std::string_view id) {
-  return request_value("POST", "/v1/projects/skills/open", Json{{"id", id}},
-                       kDefaultReadTimeoutSecs);
+  return request_json("POST", "/v1/projects/skills/open", Json{{"id", id}},
+                      kDefaultReadTimeoutSecs);
 }
 
 std::expected<GlobalSkills, ApiError> list_global_skills() {
@@ -50,14 +50,14 @@ std::expected<InstalledSkill, ApiError> install_skill(std::optional<std::string_
 }
 
 std::expected<Json, ApiError> open_skill_root(std::string_view root) {
-  return request_value("POST", "/v1/skills/open", Json{{"root", root}}, kDefaultReadTimeoutSecs);
+  return request_json("POST", "/v1/skills/open", Json{{"root", root}}, kDefaultReadTimeoutSecs);
 }
 
 std::expected<Json, ApiError> set_skill_roots(const std::vector<std::string>& roots) {
   Json body = Json::object();
   body["roots"] = Json::array();
   for (const auto& root : roots) body["roots"].push_back(root);
-  return request_value("PUT", "/v1/skills/roots", body, kDefaultReadTimeoutSecs);
+  return request_json("PUT", "/v1/skills/roots", body, kDefaultReadTimeoutSecs);
 }
 
 std::expected<CreatedSkill, ApiError> create_skill(std::string_view path, const Json& body) {

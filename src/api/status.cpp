@@ -53,7 +53,7 @@ std::expected<Status, ApiError> get_status() {
 }
 
 std::expected<Json, ApiError> ack_notice(std::string_view kind) {
-  return request_value("POST", "/v1/notice/ack", Json{{"kind", kind}}, kDefaultReadTimeoutSecs);
+  return request_json("POST", "/v1/notice/ack", Json{{"kind", kind}}, kDefaultReadTimeoutSecs);
 }
 
 }  // namespace api

@@ -7,6 +7,10 @@
 
 namespace datadir {
 
+// The environment variable that names a data home of the user's choosing; the host hands it on
+// to the core.
+inline constexpr const char* kHomeVariable = "OSTREL_HOME";
+
 // The data home resolved once per process before anything else runs.
 struct DataHome {
   std::filesystem::path data_dir;

@@ -47,7 +47,7 @@ std::expected<std::optional<DataDirLayout>, DataDirError> default_layout() {
 
 std::expected<DataHome, std::string> resolve_data_home() {
   DataDirRequest request;
-  request.explicit_home = env_value("OSTREL_HOME");
+  request.explicit_home = env_value(kHomeVariable);
   request.base_dir = current_dir();
   auto layout = default_layout();
   if (!layout) return std::unexpected(layout.error().display_text());
@@ -57,7 +57,7 @@ std::expected<DataHome, std::string> resolve_data_home() {
   RealDataDirFs fs;
   auto data_dir = coordinate_data_dir(request, fs);
   if (!data_dir) return std::unexpected(data_dir.error().display_text());
-  return DataHome{*data_dir, env_value("HOME"), env_value("OSTREL_HOME"), request.deadline};
+  return DataHome{*data_dir, env_value("HOME"), env_value(kHomeVariable), request.deadline};
 }
 
 }  // namespace datadir

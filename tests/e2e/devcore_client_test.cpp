@@ -49,8 +49,8 @@ TEST_F(DevCoreClient, StatusOfARunningCore) {
   EXPECT_FALSE(status->logged_in);
   EXPECT_EQ(status->bind.state, "not_bound");
   EXPECT_TRUE(api::ack_notice("address_changed").has_value());
-  EXPECT_TRUE(api::request_value("POST", "/v1/notice/ack",
-                                 api::Json{{"kind", "x"}, {"password", "s3cret-pw"}})
+  EXPECT_TRUE(api::request_json("POST", "/v1/notice/ack",
+                                api::Json{{"kind", "x"}, {"password", "s3cret-pw"}})
                   .has_value());
 
   std::ifstream record_file(data_dir_ / "devcore-requests.jsonl");

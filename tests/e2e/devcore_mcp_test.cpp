@@ -143,7 +143,7 @@ TEST_F(DevCoreMcp, ServicesThatCannotRunOrBeSaved) {
       {"remote auth", {{"id", "r"}, {"url", "https://m/x"}, {"auth", "basic"}}, "/v1/mcp/remote"},
   };
   for (const auto& row : refused) {
-    const auto reply = api::request_value("POST", row.path, row.body);
+    const auto reply = api::request_json("POST", row.path, row.body);
     ASSERT_FALSE(reply.has_value()) << row.name;
     EXPECT_EQ(reply.error().status, 400) << row.name;
   }

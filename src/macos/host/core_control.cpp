@@ -31,16 +31,17 @@ CoreControl::CoreControl(CoreSeams seams)
                                      : [] { return locate_core_exe(); }),
       clock_(seams.clock != nullptr ? seams.clock : &real_core_clock()) {}
 
-std::expected<sys::Child, std::error_code> CoreControl::launch(std::uint64_t budget_ms,
-                                                               std::filesystem::path& program) {
+std::expected<sys::Child, CoreControl::LaunchFailure> CoreControl::launch(std::uint64_t budget_ms) {
   const std::filesystem::path exe = locate_core_();
   const auto& home = datadir::require_data_home();
   const std::string path = completed_path(host_path());
   const auto resolved = resolve_core_program(exe, path);
-  program = resolved.value_or(exe);
-  if (!resolved) return std::unexpected(std::make_error_code(std::errc::no_such_file_or_directory));
+  if (!resolved) {
+    return std::unexpected(
+        LaunchFailure{std::make_error_code(std::errc::no_such_file_or_directory), exe});
+  }
   sys::SpawnOptions options;
-  options.program = program;
+  options.program = *resolved;
   options.args = core_arguments(home.data_dir, budget_ms);
   options.env = core_environment(home, path, ::getpid());
   options.in = sys::Stdio::null;
@@ -48,22 +49,22 @@ std::expected<sys::Child, std::error_code> CoreControl::launch(std::uint64_t bud
   options.own_process_group = true;
   protocol_flags_passed = true;
   auto child = sys::spawn(options);
-  if (child) sys::desktop_log("core 已拉起(pid " + std::to_string(child->pid()) + ")");
-  return child;
+  if (!child) return std::unexpected(LaunchFailure{child.error(), *resolved});
+  sys::desktop_log("core 已拉起(pid " + std::to_string(child->pid()) + ")");
+  return std::move(*child);
 }
 
-void CoreControl::report_launch_failure(const std::error_code& error,
-                                        const std::filesystem::path& program) {
-  sys::desktop_log("启动 core 失败:" + error.message() + "(路径 " + program.string() + ")");
-  std::cerr << "启动 core 失败:" << error.message() << '\n';
+void CoreControl::report_launch_failure(const LaunchFailure& failure) {
+  const std::string reason = failure.error.message();
+  sys::desktop_log("启动 core 失败:" + reason + "(路径 " + failure.program.string() + ")");
+  std::cerr << "启动 core 失败:" << reason << '\n';
   give_up();
 }
 
 std::optional<sys::Child> CoreControl::spawn_core(std::uint64_t budget_ms) {
-  std::filesystem::path program;
-  auto child = launch(budget_ms, program);
+  auto child = launch(budget_ms);
   if (child) return std::move(*child);
-  report_launch_failure(child.error(), program);
+  report_launch_failure(child.error());
   return std::nullopt;
 }
 
@@ -118,15 +119,14 @@ CoreCheck CoreControl::check_core() {
 bool CoreControl::restart_core() {
   std::unique_lock lock(slot_mutex_);
   if (core_slot_) return false;
-  std::filesystem::path program;
-  auto child = launch(kLaterLaunchBudgetMs, program);
+  auto child = launch(kLaterLaunchBudgetMs);
   if (child) {
     core_slot_ = std::move(*child);
     return true;
   }
   // The dialog waits for the user; an exit meanwhile must still be able to take the slot.
   lock.unlock();
-  report_launch_failure(child.error(), program);
+  report_launch_failure(child.error());
   return true;
 }
 

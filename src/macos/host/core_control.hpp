@@ -69,9 +69,13 @@ class CoreControl {
   std::atomic<bool> shutting_down{false};
 
  private:
-  std::expected<sys::Child, std::error_code> launch(std::uint64_t budget_ms,
-                                                    std::filesystem::path& program);
-  void report_launch_failure(const std::error_code& error, const std::filesystem::path& program);
+  // Why a launch failed, and the program it tried (or would have tried).
+  struct LaunchFailure {
+    std::error_code error;
+    std::filesystem::path program;
+  };
+  std::expected<sys::Child, LaunchFailure> launch(std::uint64_t budget_ms);
+  void report_launch_failure(const LaunchFailure& failure);
 
   std::function<std::filesystem::path()> locate_core_;
   CoreClock* clock_;

@@ -54,7 +54,7 @@ EnvChanges core_environment(const datadir::DataHome& home, std::string_view comp
                             pid_t host_pid) {
   return {{"PATH", std::string(completed_path)},
           {"HOME", home.home},
-          {"OSTREL_HOME", home.ostrel_home},
+          {datadir::kHomeVariable, home.ostrel_home},
           {"OSTREL_PARENT_PID", std::to_string(host_pid)}};
 }
 

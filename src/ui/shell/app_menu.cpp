@@ -43,10 +43,10 @@ void with_active_window(void (*act)(QWidget*)) {
 
 void fill_app_menu(QMenu* menu) {
   add_action(menu, QStringLiteral("关于 Halvane"), {},
-             [] { navigate_to(PageKind::Settings, std::uint8_t(SettingsTab::About)); });
+             [] { navigate_to(PageKind::Settings, SettingsTab::About); });
   menu->addSeparator();
   add_action(menu, QStringLiteral("设置…"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
-             [] { navigate_to(PageKind::Settings, state::kKeepSettingsTab); });
+             [] { navigate_to(PageKind::Settings, std::nullopt); });
   menu->addSeparator();
 #ifdef __APPLE__
   platform::use_as_services_menu(menu->addMenu(QStringLiteral("服务"))->toNSMenu());
@@ -95,7 +95,7 @@ void install_app_menu(QMainWindow* window) {
   fill_window_menu(bar->addMenu(QStringLiteral("窗口")));
 }
 
-void navigate_to(PageKind page, std::uint8_t tab) {
+void navigate_to(PageKind page, std::optional<SettingsTab> tab) {
   if (StoreHandle::installed()) StoreHandle::get().navigate(page, tab);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstdint>
+#include <optional>
 
 #include "ui/state/navigation.hpp"
 
@@ -13,8 +13,8 @@ namespace halvane::ui::shell {
 // where the system's Services submenu and hiding or showing other applications do not exist.
 void install_app_menu(QMainWindow* window);
 
-// Switches the window to a page (and settings tab; kKeepSettingsTab keeps the current one) from
-// code that holds no view. Ignored until the user is signed in and this computer registered.
-void navigate_to(state::PageKind page, std::uint8_t tab);
+// Switches the window to a page (and settings tab; without one the current tab stays) from code
+// that holds no view. Ignored until the user is signed in and this computer registered.
+void navigate_to(state::PageKind page, std::optional<state::SettingsTab> tab);
 
 }  // namespace halvane::ui::shell

@@ -84,7 +84,7 @@ QWidget* theme_button(const ThemeToggle& toggle, state::Store& store) {
   widgets::hbox(button)->addWidget(widgets::icon(toggle.icon, Role::text_muted, 18), 0,
                                    Qt::AlignCenter);
   QObject::connect(button, &widgets::ClickBox::clicked,
-                   [&store, index = toggle.next_index] { store.set_theme(index); });
+                   [&store, next = toggle.next] { store.set_theme(next); });
   return button;
 }
 
@@ -131,9 +131,17 @@ Breadcrumb breadcrumb(PageKind page, SettingsTab tab) {
 }
 
 ThemeToggle theme_toggle(std::string_view theme, bool palette_dark) {
-  if (theme == "light") return {Icon::sun, QStringLiteral("浅色"), 0};
-  if (theme == "dark") return {Icon::moon, QStringLiteral("深色"), 1};
-  return {Icon::monitor, QStringLiteral("跟随系统"), palette_dark ? 1 : 2};
+  using style::ThemeMode;
+  switch (style::theme_mode_from_text(theme)) {
+    case ThemeMode::Light:
+      return {Icon::sun, QStringLiteral("浅色"), ThemeMode::System};
+    case ThemeMode::Dark:
+      return {Icon::moon, QStringLiteral("深色"), ThemeMode::Light};
+    case ThemeMode::System:
+      break;
+  }
+  return {Icon::monitor, QStringLiteral("跟随系统"),
+          palette_dark ? ThemeMode::Light : ThemeMode::Dark};
 }
 
 TopBarModel top_bar_model(const state::StoreState& s, int content_width) {

@@ -32,7 +32,7 @@ Breadcrumb breadcrumb(state::PageKind page, state::SettingsTab tab);
 struct ThemeToggle {
   style::Icon icon;
   QString label;
-  int next_index;
+  style::ThemeMode next;
 };
 ThemeToggle theme_toggle(std::string_view theme, bool palette_dark);
 

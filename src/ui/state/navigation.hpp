@@ -15,7 +15,6 @@ enum class PageKind : std::uint8_t {
 
 enum class SettingsTab : std::uint8_t { Account = 0, Device = 1, General = 2, About = 3 };
 
-// Passed as a tab to `Store::navigate`: keep the current settings tab.
-inline constexpr std::uint8_t kKeepSettingsTab = 4;
+enum class ActivityTab : std::uint8_t { Calls = 0, Jobs = 1 };
 
 }  // namespace halvane::ui::state

@@ -76,7 +76,7 @@ void Store::apply_status(std::expected<api::Status, api::ApiError> reply) {
   }
   if (tell) tell_host("refresh");
   if (changed_status) emit changed();
-  emit statusApplied();
+  emit status_applied();
 }
 
 void Store::apply_notice(const api::Notice& notice) {

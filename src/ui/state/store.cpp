@@ -1,6 +1,5 @@
 #include "ui/state/store.hpp"
 
-#include <array>
 #include <utility>
 
 #include "base/unicode.hpp"
@@ -55,18 +54,17 @@ void Store::open_settings(SettingsTab tab) {
   emit changed();
 }
 
-void Store::navigate(PageKind page, std::uint8_t tab) {
+void Store::navigate(PageKind page, std::optional<SettingsTab> tab) {
   const auto& status = state_.status;
   if (!status || !status->logged_in || !status->device_registered) return;
   state_.page = page;
-  // Only the tabs there are change the tab; kKeepSettingsTab and anything past it keep it.
-  if (tab <= std::uint8_t(SettingsTab::About)) state_.settings_tab = static_cast<SettingsTab>(tab);
+  if (tab) state_.settings_tab = *tab;
   emit changed();
 }
 
 void Store::open_job(std::string job_id) {
   state_.open_job = std::move(job_id);
-  state_.activity_tab = 1;
+  state_.activity_tab = ActivityTab::Jobs;
   state_.page = PageKind::Activity;
   emit changed();
 }
@@ -77,13 +75,13 @@ void Store::select_page(PageKind page) {
 }
 
 void Store::open_activity_calls() {
-  state_.activity_tab = 0;
+  state_.activity_tab = ActivityTab::Calls;
   state_.page = PageKind::Activity;
   emit changed();
 }
 
 void Store::open_activity_jobs() {
-  state_.activity_tab = 1;
+  state_.activity_tab = ActivityTab::Jobs;
   state_.page = PageKind::Activity;
   emit changed();
 }
@@ -139,10 +137,8 @@ void Store::set_modal_busy(bool busy) {
   emit changed();
 }
 
-void Store::set_theme(int index) {
-  static constexpr std::array<const char*, 3> kThemes = {"system", "light", "dark"};
-  if (index < 0 || index >= int(kThemes.size())) return;
-  state_.prefs.theme = kThemes[index];
+void Store::set_theme(style::ThemeMode mode) {
+  state_.prefs.theme = std::string(style::theme_mode_text(mode));
   save_prefs();
   emit changed();
 }

@@ -29,6 +29,7 @@
 #include "ui/state/store_links.hpp"
 #include "ui/state/toast.hpp"
 #include "ui/state/update_offer.hpp"
+#include "ui/style/theme.hpp"
 
 namespace halvane::ui::state {
 
@@ -97,8 +98,7 @@ struct StoreState {
 
   PageKind page = PageKind::Home;
   SettingsTab settings_tab = SettingsTab::Account;
-  // 0 call records, 1 background jobs.
-  std::uint8_t activity_tab = 0;
+  ActivityTab activity_tab = ActivityTab::Calls;
   std::optional<std::string> open_job;
   // A dialog above the page; the shell places it in its overlay.
   QPointer<QWidget> modal;
@@ -134,8 +134,8 @@ class Store final : public QObject {
 
   // Navigation.
   void open_settings(SettingsTab tab);
-  // Only while signed in and registered; `tab` kKeepSettingsTab keeps the current tab.
-  void navigate(PageKind page, std::uint8_t tab);
+  // Only while signed in and registered; without a tab the settings tab stays as it is.
+  void navigate(PageKind page, std::optional<SettingsTab> tab);
   void open_job(std::string job_id);
   // The sidebar's choice; unchecked, as the sidebar exists only beside the pages.
   void select_page(PageKind page);
@@ -155,8 +155,8 @@ class Store final : public QObject {
   void close_modal();
   void set_modal_busy(bool busy);
 
-  // Preferences. 0 system, 1 light, 2 dark.
-  void set_theme(int index);
+  // Preferences.
+  void set_theme(style::ThemeMode mode);
   void toggle_sidebar();
   void postpone_update();
 
@@ -197,7 +197,7 @@ class Store final : public QObject {
 
  signals:
   void changed();
-  void statusApplied();
+  void status_applied();
 
  private:
   void save_prefs();

@@ -62,6 +62,18 @@ ThemeMode theme_mode_from_text(std::string_view text) {
   return ThemeMode::System;
 }
 
+std::string_view theme_mode_text(ThemeMode mode) {
+  switch (mode) {
+    case ThemeMode::Dark:
+      return "dark";
+    case ThemeMode::Light:
+      return "light";
+    case ThemeMode::System:
+      break;
+  }
+  return "system";
+}
+
 bool wanted_dark(ThemeMode mode, bool system_dark) {
   switch (mode) {
     case ThemeMode::Dark:

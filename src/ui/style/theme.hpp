@@ -14,6 +14,8 @@ enum class ThemeMode { System, Light, Dark };
 
 // "dark" and "light" exactly; any other text follows the system.
 ThemeMode theme_mode_from_text(std::string_view text);
+// The text a preference stores: "system", "light" or "dark".
+std::string_view theme_mode_text(ThemeMode mode);
 
 bool wanted_dark(ThemeMode mode, bool system_dark);
 

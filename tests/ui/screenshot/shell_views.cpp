@@ -117,7 +117,7 @@ std::unique_ptr<QWidget> window_view() {
   auto view = std::make_unique<QWidget>();
   auto* store =
       new state::Store(state::PrefsFile(HALVANE_TEST_ROOT "/screenshot-window.json"), view.get());
-  store->set_theme(style::pal().is_dark ? 2 : 1);
+  store->set_theme(style::pal().is_dark ? style::ThemeMode::Dark : style::ThemeMode::Light);
   api::Status status;
   status.runtime = "ready";
   status.tunnel = "online";

@@ -26,6 +26,7 @@ using state::PageKind;
 using state::SettingsTab;
 using state::StoreState;
 using style::Icon;
+using style::ThemeMode;
 
 api::ActivityJob job(std::string status) {
   api::ActivityJob j;
@@ -156,20 +157,20 @@ TEST(ThemeToggle, EveryClickChangesTheLook) {
     bool dark;
     Icon icon;
     const char* label;
-    int next;
+    ThemeMode next;
   } cases[] = {
-      {"light", false, Icon::sun, "浅色", 0},
-      {"dark", true, Icon::moon, "深色", 1},
-      {"system", true, Icon::monitor, "跟随系统", 1},
-      {"system", false, Icon::monitor, "跟随系统", 2},
-      {"Dark", false, Icon::monitor, "跟随系统", 2},
-      {"", true, Icon::monitor, "跟随系统", 1},
+      {"light", false, Icon::sun, "浅色", ThemeMode::System},
+      {"dark", true, Icon::moon, "深色", ThemeMode::Light},
+      {"system", true, Icon::monitor, "跟随系统", ThemeMode::Light},
+      {"system", false, Icon::monitor, "跟随系统", ThemeMode::Dark},
+      {"Dark", false, Icon::monitor, "跟随系统", ThemeMode::Dark},
+      {"", true, Icon::monitor, "跟随系统", ThemeMode::Light},
   };
   for (const auto& c : cases) {
     const shell::ThemeToggle t = theme_toggle(c.theme, c.dark);
     EXPECT_EQ(t.icon, c.icon) << c.theme;
     EXPECT_EQ(t.label, QString::fromUtf8(c.label)) << c.theme;
-    EXPECT_EQ(t.next_index, c.next) << c.theme;
+    EXPECT_EQ(t.next, c.next) << c.theme;
   }
 }
 

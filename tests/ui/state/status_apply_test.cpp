@@ -61,7 +61,7 @@ TEST_F(StatusApply, SameStatusAgainChangesNothingButIsAnnounced) {
   apply(settled_status());
   core_->take_calls();
   QSignalSpy changed(store_.get(), &Store::changed);
-  QSignalSpy applied(store_.get(), &Store::statusApplied);
+  QSignalSpy applied(store_.get(), &Store::status_applied);
   store_->refresh_projects();
   settle();
   core_->take_calls();

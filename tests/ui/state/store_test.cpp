@@ -13,8 +13,8 @@
 
 namespace {
 
+using halvane::ui::state::ActivityTab;
 using halvane::ui::state::JustUpdated;
-using halvane::ui::state::kKeepSettingsTab;
 using halvane::ui::state::PageKind;
 using halvane::ui::state::Prefs;
 using halvane::ui::state::PrefsFile;
@@ -211,8 +211,8 @@ TEST_F(StoreTest, AnswerForAnAskerThatIsGoneIsDropped) {
 TEST_F(StoreTest, NavigateBeforeAnyStatusChangesNothing) {
   auto store = make_store();
   QSignalSpy changed(store.get(), &Store::changed);
-  store->navigate(PageKind::Settings, kKeepSettingsTab);
-  store->navigate(PageKind::Projects, 2);
+  store->navigate(PageKind::Settings, std::nullopt);
+  store->navigate(PageKind::Projects, SettingsTab::General);
   EXPECT_EQ(store->state().page, PageKind::Home);
   EXPECT_EQ(changed.count(), 0);
 
@@ -222,18 +222,17 @@ TEST_F(StoreTest, NavigateBeforeAnyStatusChangesNothing) {
   EXPECT_EQ(changed.count(), 1);
 }
 
-TEST_F(StoreTest, NavigateStoresOnlyATabThereIs) {
+TEST_F(StoreTest, NavigateWithoutATabKeepsTheSettingsTab) {
   auto store = make_store();
   api::Status status;
   status.logged_in = true;
   status.device_registered = true;
   store->apply_status(status);
-  store->navigate(PageKind::Settings, std::uint8_t(SettingsTab::Device));
-  for (const std::uint8_t tab : {kKeepSettingsTab, std::uint8_t{5}, std::uint8_t{255}}) {
-    store->navigate(PageKind::Settings, tab);
-    EXPECT_EQ(store->state().settings_tab, SettingsTab::Device) << int(tab);
-  }
-  store->navigate(PageKind::Settings, std::uint8_t(SettingsTab::About));
+  store->navigate(PageKind::Settings, SettingsTab::Device);
+  store->navigate(PageKind::Home, std::nullopt);
+  store->navigate(PageKind::Settings, std::nullopt);
+  EXPECT_EQ(store->state().settings_tab, SettingsTab::Device);
+  store->navigate(PageKind::Settings, SettingsTab::About);
   EXPECT_EQ(store->state().settings_tab, SettingsTab::About);
 }
 
@@ -241,13 +240,13 @@ TEST_F(StoreTest, OpenJobShowsTheJobsTab) {
   auto store = make_store();
   store->open_job("job-7");
   EXPECT_EQ(store->state().page, PageKind::Activity);
-  EXPECT_EQ(store->state().activity_tab, 1);
+  EXPECT_EQ(store->state().activity_tab, ActivityTab::Jobs);
   EXPECT_EQ(store->state().open_job, "job-7");
 }
 
 TEST_F(StoreTest, PreferenceSettersSaveTheWholeRecord) {
   auto store = make_store();
-  store->set_theme(2);
+  store->set_theme(style::ThemeMode::Dark);
   store->toggle_sidebar();
   store->dismiss_announcement("维护");
   Prefs expected;

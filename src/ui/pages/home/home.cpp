@@ -41,7 +41,7 @@ Home::Home(state::Store& store, QWidget* parent)
     : QWidget(parent), store_(&store), renders_(this, [this] { render(); }), links_(links()) {
   setObjectName("home");
   connect(store_, &state::Store::changed, this, [this] { renders_.request(); });
-  connect(store_, &state::Store::statusApplied, this, [this] { load_device(); });
+  connect(store_, &state::Store::status_applied, this, [this] { load_device(); });
   self_test_ = new parts::SelfTestPanel(this);
   connect(self_test_, &parts::SelfTestPanel::changed, this, [this] { renders_.request(); });
 

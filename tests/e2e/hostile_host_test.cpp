@@ -20,11 +20,18 @@ constexpr std::string_view kUiStarted = "界面进程已启动(pid ";
 
 struct HostileRoute {
   const char* mode;
-  // The request that meets the hostile reply; both the poller and the window send it.
+  // The request that meets the hostile reply: the poller and the window send the status, the
+  // window's activity thread the call page.
   const char* request;
 };
 
-void PrintTo(const HostileRoute& r, std::ostream* out) { *out << r.mode; }
+// "nested_calls" for the call page of the "nested" core.
+std::string route_name(const HostileRoute& r) {
+  const std::string_view request(r.request);
+  return std::string(r.mode) + "_" + std::string(request.substr(request.rfind('/') + 1));
+}
+
+void PrintTo(const HostileRoute& r, std::ostream* out) { *out << route_name(r); }
 
 class HostileCoreHost : public HostSession, public ::testing::WithParamInterface<HostileRoute> {
  protected:
@@ -84,13 +91,15 @@ TEST_P(HostileCoreHost, HostAndWindowRunOnInBoundedMemory) {
 
 INSTANTIATE_TEST_SUITE_P(Replies, HostileCoreHost,
                          ::testing::Values(HostileRoute{"drip", "GET /v1/status"},
+                                           HostileRoute{"nested", "GET /v1/status"},
+                                           HostileRoute{"nested", "GET /v1/activity/calls"},
                                            HostileRoute{"huge", "GET /v1/status"},
                                            HostileRoute{"bad_utf8", "GET /v1/status"},
                                            HostileRoute{"wrong_chunks", "GET /v1/status"},
                                            HostileRoute{"long_texts", "GET /v1/status"},
                                            HostileRoute{"list_2mb", "GET /v1/activity/jobs"},
                                            HostileRoute{"list_62mb", "GET /v1/activity/jobs"}),
-                         [](const auto& info) { return std::string(info.param.mode); });
+                         [](const auto& info) { return route_name(info.param); });
 
 }  // namespace
 }  // namespace e2e

@@ -84,6 +84,8 @@ TEST_P(HostileReply, EndsInTheUsersErrorWithinTheDeadline) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, HostileReply,
     ::testing::Values(HostileCase{"Drip", "drip", read_status, api::kCodeIo, api::kMessageIo, 20s},
+                      HostileCase{"Nested", "nested", read_status, api::kCodeDecode,
+                                  api::kMessageUnrecognised, 8s},
                       HostileCase{"Huge", "huge", read_status, api::kCodeIo, api::kMessageIo, 18s},
                       HostileCase{"BadUtf8", "bad_utf8", read_status, api::kCodeDecode,
                                   api::kMessageUnrecognised, 8s},
@@ -95,7 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   api::kMessageUnrecognised, 28s},
                       HostileCase{"JobList62MB", "list_62mb", read_jobs, api::kCodeDecode,
                                   api::kMessageUnrecognised, 28s},
+                      HostileCase{"JobListNested", "nested", read_jobs, api::kCodeDecode,
+                                  api::kMessageUnrecognised, 28s},
                       HostileCase{"CallPage62MB", "list_62mb", read_calls, api::kCodeDecode,
+                                  api::kMessageUnrecognised, 23s},
+                      HostileCase{"CallPageNested", "nested", read_calls, api::kCodeDecode,
                                   api::kMessageUnrecognised, 23s}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -3,7 +3,7 @@
 // 127.0.0.1:7616 (run it in a private network). Every route answers as a healthy, signed-in
 // core would, except those the mode in HOSTILE_CORE_MODE turns hostile:
 //   drip          status, one byte a second
-//   nested        status nested 100,000 levels deep
+//   nested        status, job list and call page nested 100,000 levels deep
 //   huge          status of 100 MB
 //   bad_utf8      status with invalid UTF-8 inside its strings
 //   wrong_length  status shorter than its Content-Length
@@ -98,6 +98,13 @@ void reply_list(int fd, std::string_view key, std::string_view rest, std::size_t
   if (send_repeated(fd, "{},", count)) send_all(fd, close);
 }
 
+// `{"<key>":[[[…]]]<rest>}`, nested 100,000 levels deep.
+std::string nested_json(std::string_view key, std::string_view rest) {
+  constexpr std::size_t kDepth = 100000;
+  return "{\"" + std::string(key) + "\":" + std::string(kDepth, '[') + std::string(kDepth, ']') +
+         std::string(rest) + "}";
+}
+
 void reply_status(int fd) {
   if (mode == "drip") {
     const std::string body = status_json();
@@ -107,10 +114,7 @@ void reply_status(int fd) {
       std::this_thread::sleep_for(std::chrono::seconds(1));
     }
   } else if (mode == "nested") {
-    constexpr std::size_t kDepth = 100000;
-    const std::string body = R"({"zzz":)" + std::string(kDepth, '[') + std::string(kDepth, ']') +
-                             R"(,"tunnel":"online"})";
-    reply_json(fd, body);
+    reply_json(fd, nested_json("zzz", R"(,"tunnel":"online")"));
   } else if (mode == "huge") {
     constexpr std::size_t kBytes = 100u * 1024 * 1024;
     const std::string open = R"({"runtime":")";
@@ -139,6 +143,7 @@ void reply_status(int fd) {
 void reply_jobs(int fd) {
   if (mode == "list_2mb") return reply_list(fd, "jobs", "", 2u * 1024 * 1024);
   if (mode == "list_62mb") return reply_list(fd, "jobs", "", 62u * 1024 * 1024);
+  if (mode == "nested") return reply_json(fd, nested_json("jobs", ""));
   reply_json(fd, R"({"jobs":[]})");
 }
 
@@ -146,6 +151,7 @@ void reply_calls(int fd) {
   constexpr std::string_view kRest = R"(,"epoch":1,"rev":1,"running":0)";
   if (mode == "list_2mb") return reply_list(fd, "events", kRest, 2u * 1024 * 1024);
   if (mode == "list_62mb") return reply_list(fd, "events", kRest, 62u * 1024 * 1024);
+  if (mode == "nested") return reply_json(fd, nested_json("events", kRest));
   reply_json(fd, R"({"epoch":1,"rev":1,"running":0,"events":[]})");
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include "host_session.hpp"
 #include "macos/host/launch_agent.hpp"
 #include "macos/ipc/command_client.hpp"
+#include "support/hostile_core.hpp"
 
 namespace e2e {
 namespace {
@@ -108,6 +110,31 @@ TEST_F(HostSession, StartUpkeepAndRefresh) {
   const auto reads = stand_ins_->args_of("launchctl").size();
   ASSERT_TRUE(ipc::send_command(data_dir_, "host", "refresh"));
   EXPECT_GT(stand_ins_->wait_for("launchctl", reads + 1).size(), reads) << log_dump();
+}
+
+// Without a window the poller asks for the status every ten seconds; "refresh" has it ask at once.
+TEST_F(HostSession, RefreshWakesTheStatusPoller) {
+  constexpr std::string_view kStatus = "GET /v1/status";
+  use_core(test_support::HostileCore::program());
+  ::setenv("HOSTILE_CORE_MODE", "healthy", 1);
+  host_.emplace(start({"--minimized"}));
+  ::unsetenv("HOSTILE_CORE_MODE");
+  ASSERT_TRUE(test_support::wait_for_hostile_request(data_dir_, kStatus)) << log_dump();
+
+  for (int round = 0; round < 3; ++round) {
+    const auto polls = static_cast<std::size_t>(
+        std::ranges::count(test_support::hostile_requests(data_dir_), kStatus));
+    ASSERT_TRUE(ipc::send_command(data_dir_, "host", "refresh"));
+    // Well inside the ten seconds after the poll just seen.
+    ASSERT_TRUE(test_support::wait_for_hostile_request(data_dir_, kStatus, polls + 1, 6s))
+        << "round " << round << "\n"
+        << log_dump();
+  }
+  ASSERT_TRUE(ipc::send_command(data_dir_, "host", "quit"));
+  const auto status = wait_for_exit(*host_, 30s);
+  host_.reset();
+  ASSERT_TRUE(status.has_value()) << log_dump();
+  EXPECT_TRUE(status->success());
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ class FakeClock final : public halvane::ui::Clock {
 class ManualScheduler final : public halvane::ui::Scheduler {
  public:
   void after(std::chrono::milliseconds delay, QObject* guard, std::function<void()> fn) override {
-    timers_.push_back(Timer{now_ + delay, next_seq_++, guard, std::move(fn)});
+    timers_.push_back(Timer{now_ + delay, next_seq_++, guard != nullptr, guard, std::move(fn)});
   }
 
   void advance(std::chrono::milliseconds by) {
@@ -77,7 +77,7 @@ class ManualScheduler final : public halvane::ui::Scheduler {
       Timer timer = std::move(*due);
       timers_.erase(due);
       now_ = timer.due;
-      if (timer.guard) {
+      if (!timer.guarded || timer.guard) {
         ++fired_;
         timer.fn();
       }
@@ -86,13 +86,15 @@ class ManualScheduler final : public halvane::ui::Scheduler {
   }
 
   std::size_t pending() const { return timers_.size(); }
-  // Timers whose guard was alive when they came due, so that their function ran.
+  // Timers whose function ran: without a guard, or with one alive when they came due.
   std::size_t fired() const { return fired_; }
 
  private:
   struct Timer {
     std::chrono::milliseconds due;
     std::uint64_t seq;
+    // A timer set without a guard runs whatever goes, as a Qt single shot without a context.
+    bool guarded;
     QPointer<QObject> guard;
     std::function<void()> fn;
   };

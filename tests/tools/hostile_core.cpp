@@ -12,6 +12,7 @@
 //   list_62mb     the same, 62 MB
 //   long_texts    status and announcement texts of 2,000,000 characters
 //   fork          healthy, but first starts two children that sleep for ever
+//   healthy       healthy throughout
 // Each request is appended to <folder>/hostile-requests.log as "<METHOD> <path>" once its reply
 // was sent (or the client went away). Runs until it is signalled.
 #include <arpa/inet.h>

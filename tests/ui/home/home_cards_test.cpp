@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "home_fixture.hpp"
+#include "support/painted.hpp"
 #include "ui/pages/home/home_lists.hpp"
 #include "ui/widgets/button.hpp"
 #include "ui/widgets/elided_label.hpp"
@@ -88,6 +89,14 @@ class HomeCards : public HomeFixture {
     }
     return out;
   }
+
+  QLabel* label_with(const QString& text) const {
+    for (QLabel* label : window_.findChildren<QLabel*>()) {
+      if (label->text() == text) return label;
+    }
+    return nullptr;
+  }
+  QRect in_window(const QWidget* w) const { return {w->mapTo(&window_, QPoint()), w->size()}; }
 
   QWidget* counters(const StoreState& s) {
     auto* counters = new Counters(links_);
@@ -191,6 +200,20 @@ TEST_F(HomeCards, CredentialsInCallAndJobTitlesAreMasked) {
   }
 }
 
+// Rows are clipped to the card's rounded box: the last row's stripe stays out of its corner, and
+// the 16 px below the card stay clear.
+TEST_F(HomeCards, RowsStayInsideTheRoundedCard) {
+  QWidget* card = calls_card(busy_state());
+  const QImage image = test_support::painted_alone(*card);
+  const int last_row = image.height() - 16 - 1;
+  EXPECT_EQ(qAlpha(image.pixel(0, last_row)), 0);
+  EXPECT_EQ(qAlpha(image.pixel(1, last_row - 1)), 0);
+  EXPECT_NE(qAlpha(image.pixel(1, last_row - 20)), 0) << "the stripe above the corner";
+  for (int y = last_row + 1; y < image.height(); ++y) {
+    EXPECT_TRUE(test_support::row_is_clear(image, y)) << "row " << y << " of " << image.height();
+  }
+}
+
 TEST_F(HomeCards, EmptyAndLoadingLists) {
   StoreState s;
   auto* calls = new RecentCallsCard(links_);
@@ -240,6 +263,13 @@ TEST_F(HomeCards, AddressNoticeUntilAcknowledged) {
   StoreState s = busy_state();
   s.status->notice = api::Notice{1, "address_changed", "MCP 地址已更换", 0};
   show(render_address_callout(address_callout_model(s), links_));
+  // The buttons sit at the callout's right end, beside its text.
+  const QLabel* text = label_with(QString::fromStdString(*address_callout_model(s)));
+  ASSERT_NE(text, nullptr);
+  const int text_right = in_window(text).right();
+  for (const char* id : {"addr-copy", "addr-ack"}) {
+    EXPECT_GT(in_window(find(id)).left(), text_right) << id;
+  }
   click("addr-copy");
   click("addr-ack");
   EXPECT_EQ(opened_, (std::vector<QString>{"copy", "ack"}));

@@ -9,9 +9,12 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "support/painted.hpp"
+#include "support/ui_runtime.hpp"
 #include "themed.hpp"
 #include "ui/widgets/box.hpp"
 #include "ui/widgets/button.hpp"
+#include "ui/widgets/flex.hpp"
 #include "ui/widgets/icon_view.hpp"
 #include "ui/widgets/layout.hpp"
 #include "ui/widgets/link.hpp"
@@ -223,6 +226,48 @@ TEST(Callouts, NeutralLooksLikeInfoAndOkShowsTheInfoIcon) {
   EXPECT_EQ(icon_of(err), style::Icon::alert);
   EXPECT_EQ(ok->findChild<widgets::IconView*>()->ink(), style::Ink(style::Role::ok));
   for (auto* w : {neutral, info, ok, err}) delete w;
+}
+
+// Callouts stacked in a column are kept apart by the margin below each.
+TEST(Callouts, LeaveTheirBottomMarginUnpainted) {
+  Themed themed;
+  std::unique_ptr<widgets::Box> box(widgets::callout(style::Tone::Warn, QString("提示"), nullptr));
+  box->resize(320, box->sizeHint().height());
+  const QImage image = test_support::painted_alone(*box);
+  ASSERT_EQ(box->look().margin_bottom, 14);
+  for (int y = image.height() - 14; y < image.height(); ++y) {
+    EXPECT_TRUE(test_support::row_is_clear(image, y)) << "row " << y << " of " << image.height();
+  }
+  EXPECT_FALSE(test_support::row_is_clear(image, image.height() - 15))
+      << "the callout's own bottom edge";
+}
+
+// What the children of a clipping box paint stays inside its rounded box.
+TEST(Boxes, AClippingBoxKeepsItsChildrenInsideItsRoundedBox) {
+  Themed themed;
+  widgets::BoxLook look;
+  look.fill = widgets::Fill{style::Role::panel};
+  look.border = style::Role::border;
+  look.radius = 14;
+  look.margin_bottom = 16;
+  look.clip = true;
+  widgets::Box box(look);
+  auto* child = new QWidget;
+  child->setAutoFillBackground(true);
+  QPalette red = child->palette();
+  red.setColor(QPalette::Window, Qt::red);
+  child->setPalette(red);
+  widgets::vbox(&box, 0, {0, 0, 0, 0})->addWidget(child);
+  box.resize(200, 116);
+  box.show();
+  test_support::process_ui_events();
+  const QImage image = test_support::painted_alone(box);
+  for (const QPoint corner : {QPoint(0, 0), QPoint(199, 0), QPoint(0, 99), QPoint(199, 99)}) {
+    EXPECT_EQ(qAlpha(image.pixel(corner)), 0) << corner.x() << "," << corner.y();
+  }
+  EXPECT_TRUE(test_support::row_is_clear(image, 108)) << "the bottom margin";
+  EXPECT_EQ(image.pixelColor(100, 50), QColor(Qt::red));
+  EXPECT_NE(image.pixelColor(100, 0), QColor(Qt::red)) << "the border is drawn over the child";
 }
 
 }  // namespace

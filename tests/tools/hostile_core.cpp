@@ -242,9 +242,11 @@ int main(int argc, char** argv) {
   const int listener = listen_on_core_port();
   if (listener < 0) return 1;
   {
-    const fs::path token = data_dir / "local_api_token";
-    std::ofstream(token) << kToken << '\n';
-    fs::permissions(token, fs::perms::owner_read | fs::perms::owner_write);
+    // Whole and private before its name appears: the tests start once the file exists.
+    const fs::path partial = data_dir / "local_api_token.partial";
+    std::ofstream(partial) << kToken << '\n';
+    fs::permissions(partial, fs::perms::owner_read | fs::perms::owner_write);
+    fs::rename(partial, data_dir / "local_api_token");
   }
   for (;;) {
     const int stream = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);

@@ -34,11 +34,13 @@ class QtAppEnvironment : public ::testing::Environment {
   void SetUp() override { qt_app(); }
 };
 
-// Runs what was posted to the UI thread, including what those calls post in turn.
+// Runs what was posted to the UI thread, including what those calls post in turn. Objects
+// handed to deleteLater go too, as the running event loop would delete them.
 inline void process_ui_events() {
   for (int i = 0; i < 8; ++i) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "ui/style/theme.hpp"
 #include "ui/widgets/box.hpp"
 #include "ui/widgets/flex.hpp"
+#include "ui/widgets/line_input.hpp"
 
 namespace halvane::ui::shell {
 namespace {
@@ -207,7 +208,8 @@ void Shell::render_overlays(const state::StoreState& s) {
 }
 
 void Shell::place_overlays() {
-  for (QWidget* layer : {update_dialog_.data(), modal_.data(), confirm_dialog_.data()}) {
+  for (QWidget* layer : {static_cast<QWidget*>(palette_.data()), update_dialog_.data(),
+                         modal_.data(), confirm_dialog_.data()}) {
     if (!layer) continue;
     layer->setGeometry(rect());
     layer->show();
@@ -232,14 +234,45 @@ void Shell::show_screen(QWidget* screen) {
   if (screens_->currentWidget() != screen) screens_->setCurrentWidget(screen);
 }
 
-void Shell::open_palette() {}
+void Shell::open_palette() {
+  if (palette_) return;
+  palette_ = new palette::Palette(store_,
+                                  {settings_tab_label(state::SettingsTab::Account).toStdString(),
+                                   shortcut_label('B').toStdString()},
+                                  this);
+  connect(palette_, &palette::Palette::dismiss_requested, this, &Shell::close_palette);
+  palette_->show();
+  palette_->input()->setFocus();
+  place_overlays();
+}
+
+void Shell::close_palette() {
+  if (!palette_) return;
+  // The request may come from inside the palette's own handlers, so it goes at the next turn.
+  palette_->hide();
+  palette_->deleteLater();
+  palette_ = nullptr;
+  setFocus();
+}
 
 bool Shell::on_key_down(int key, Qt::KeyboardModifiers modifiers) {
   const bool command_only =
       (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) ==
       Qt::ControlModifier;
   if (key == Qt::Key_Escape) {
-    dismiss_on_escape(store_);
+    palette_ ? close_palette() : dismiss_on_escape(store_);
+    return true;
+  }
+  if (key == Qt::Key_K && command_only) {
+    const state::StoreState& s = store_.state();
+    if (palette_) {
+      close_palette();
+    } else if (pages_ready(s) && !s.modal) {
+      open_palette();
+    } else {
+      // The first-run flow's inputs keep their own meaning of the key.
+      return false;
+    }
     return true;
   }
   if (key == Qt::Key_B && command_only) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/pages/page_factory.hpp"
+#include "ui/palette/palette.hpp"
 #include "ui/shell/banners.hpp"
 #include "ui/shell/overlays.hpp"
 #include "ui/shell/sidebar.hpp"
@@ -46,6 +47,12 @@ class Shell final : public QWidget {
   // The window-wide keys: Escape, Ctrl+K, Ctrl+B. True when the key was handled.
   bool on_key_down(int key, Qt::KeyboardModifiers modifiers);
 
+  // The command palette: opening keeps one that is open, with its query; closing drops the query
+  // and gives the keys back to the window.
+  void open_palette();
+  void close_palette();
+  palette::Palette* palette() const { return palette_; }
+
   // Wired by whoever runs the update download.
   void set_update_actions(UpdateActions actions);
 
@@ -66,7 +73,6 @@ class Shell final : public QWidget {
   void render_overlays(const state::StoreState& s);
   void show_screen(QWidget* screen);
   void place_overlays();
-  void open_palette();
 
   state::Store& store_;
   std::optional<pages::PageView> page_;
@@ -92,6 +98,7 @@ class Shell final : public QWidget {
   std::optional<TopBarModel> top_bar_shown_;
   std::optional<BannerModel> banners_shown_;
 
+  QPointer<palette::Palette> palette_;
   QPointer<QWidget> update_dialog_;
   QPointer<QWidget> confirm_dialog_;
   QPointer<QWidget> toasts_;

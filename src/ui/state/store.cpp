@@ -57,6 +57,10 @@ void Store::open_settings(SettingsTab tab) {
 void Store::navigate(PageKind page, std::optional<SettingsTab> tab) {
   const auto& status = state_.status;
   if (!status || !status->logged_in || !status->device_registered) return;
+  go_to(page, tab);
+}
+
+void Store::go_to(PageKind page, std::uint8_t tab) {
   state_.page = page;
   if (tab) state_.settings_tab = *tab;
   emit changed();

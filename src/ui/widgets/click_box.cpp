@@ -9,6 +9,11 @@ ClickBox::ClickBox(widgets::BoxLook look, QWidget* parent) : widgets::Box(std::m
   setAttribute(Qt::WA_Hover);
 }
 
+void ClickBox::enterEvent(QEnterEvent* event) {
+  widgets::Box::enterEvent(event);
+  emit entered();
+}
+
 void ClickBox::mousePressEvent(QMouseEvent* event) {
   pressed_ = event->button() == Qt::LeftButton;
   event->accept();

@@ -5,7 +5,7 @@
 namespace widgets {
 
 // A painted box that acts as one control of the frame: pointer cursor, hover look, and a click
-// (a press and release inside it with the left button).
+// (a press and release inside it with the left button). `entered` reports the pointer coming in.
 class ClickBox final : public widgets::Box {
   Q_OBJECT
  public:
@@ -13,8 +13,10 @@ class ClickBox final : public widgets::Box {
 
  signals:
   void clicked();
+  void entered();
 
  protected:
+  void enterEvent(QEnterEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 

@@ -1,6 +1,7 @@
 #include "ui/widgets/overlay.hpp"
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "ui/style/pal.hpp"
@@ -36,20 +37,27 @@ void Overlay::set_content(QWidget* content) {
   if (content_) delete content_;
   content_ = content;
   content->setParent(this);
+  content->setAttribute(Qt::WA_NoMousePropagation);
   content->installEventFilter(this);
   content->show();
   place_content();
 }
 
+void Overlay::set_top(int px) {
+  top_ = px;
+  place_content();
+}
+
 void Overlay::place_content() {
   if (!content_) return;
-  const QRect area = rect().marginsRemoved(QMargins(kPadding, kPadding, kPadding, kPadding));
+  const QRect area = rect().marginsRemoved(top_ ? QMargins(kPadding, *top_, kPadding, 0)
+                                                : QMargins(kPadding, kPadding, kPadding, kPadding));
   const int width = std::max(0, std::min(content_->maximumWidth(), area.width()));
   const int wanted = content_->hasHeightForWidth() ? content_->heightForWidth(width)
                                                    : content_->sizeHint().height();
   const int height = std::max(0, std::min(wanted, area.height()));
   content_->setGeometry(area.left() + (area.width() - width) / 2,
-                        area.top() + (area.height() - height) / 2, width, height);
+                        area.top() + (top_ ? 0 : (area.height() - height) / 2), width, height);
   update();
 }
 
@@ -70,6 +78,9 @@ bool Overlay::event(QEvent* event) {
       follow_parent();
       break;
     case QEvent::MouseButtonPress:
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) emit backdrop_pressed();
+      event->accept();
+      return true;
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:

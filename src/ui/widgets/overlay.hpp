@@ -2,12 +2,14 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 namespace widgets {
 
 // The backdrop of a modal dialog: it covers its parent widget entirely, follows its size, takes
 // every mouse event over it so nothing beneath can be hovered or clicked, and centres its content
-// with 20 px around it, as wide as its maximum width allows.
+// with 20 px around it, as wide as its maximum width allows. A press on the content never reaches
+// the backdrop.
 class Overlay : public QWidget {
   Q_OBJECT
  public:
@@ -15,6 +17,13 @@ class Overlay : public QWidget {
 
   void set_content(QWidget* content);
   QWidget* content() const { return content_; }
+  // Hangs the content this far below the top edge instead of centring it, with no space kept
+  // below it.
+  void set_top(int px);
+
+ signals:
+  // A left press on the backdrop beside the content.
+  void backdrop_pressed();
 
  protected:
   bool event(QEvent* event) override;
@@ -28,6 +37,7 @@ class Overlay : public QWidget {
 
   QPointer<QWidget> content_;
   QPointer<QWidget> followed_;
+  std::optional<int> top_;
 };
 
 }  // namespace widgets

@@ -167,7 +167,7 @@ void perform(state::Store& store, const PaletteCommand& command) {
         if constexpr (std::is_same_v<C, Navigate>) {
           store.go_to(c.page, c.tab);
         } else if constexpr (std::is_same_v<C, SetTheme>) {
-          store.set_theme(c.index);
+          store.set_theme(c.mode);
         } else if constexpr (std::is_same_v<C, ToggleSidebar>) {
           store.toggle_sidebar();
         } else if constexpr (std::is_same_v<C, ShowUpdate>) {

@@ -11,9 +11,9 @@ using state::PageKind;
 using state::SettingsTab;
 using style::Icon;
 
-constexpr std::uint8_t kKeep = state::kKeepSettingsTab;
+constexpr std::optional<SettingsTab> kKeep;
 
-Navigate to_settings(SettingsTab tab) { return {PageKind::Settings, std::uint8_t(tab)}; }
+Navigate to_settings(SettingsTab tab) { return {PageKind::Settings, tab}; }
 
 void add_pages(std::vector<PaletteEntry>& list) {
   const auto g = kGroupPages;
@@ -52,16 +52,20 @@ void add_projects(std::vector<PaletteEntry>& list, const state::StoreState& s) {
 }
 
 void add_theme_entries(std::vector<PaletteEntry>& list, std::string_view theme) {
+  using style::ThemeMode;
   const auto g = kGroupActions;
-  if (theme != "light") {
-    add_entry(list, g, Icon::sun, "切换到浅色主题", {}, "theme 主题 外观 light", SetTheme{1});
+  const ThemeMode mode = style::theme_mode_from_text(theme);
+  if (mode != ThemeMode::Light) {
+    add_entry(list, g, Icon::sun, "切换到浅色主题", {}, "theme 主题 外观 light",
+              SetTheme{ThemeMode::Light});
   }
-  if (theme != "dark") {
-    add_entry(list, g, Icon::moon, "切换到深色主题", {}, "theme 主题 外观 dark 夜间", SetTheme{2});
+  if (mode != ThemeMode::Dark) {
+    add_entry(list, g, Icon::moon, "切换到深色主题", {}, "theme 主题 外观 dark 夜间",
+              SetTheme{ThemeMode::Dark});
   }
-  if (theme == "light" || theme == "dark") {
+  if (mode != ThemeMode::System) {
     add_entry(list, g, Icon::monitor, "主题跟随系统", {}, "theme 主题 外观 system 自动",
-              SetTheme{0});
+              SetTheme{ThemeMode::System});
   }
 }
 

@@ -11,20 +11,20 @@
 #include "ui/state/navigation.hpp"
 #include "ui/state/store.hpp"
 #include "ui/style/icon.hpp"
+#include "ui/style/theme.hpp"
 
 // What the command palette offers: its entries in their fixed order, the search over them and
 // the rows that show them. Pure functions of the Store's state and the query.
 namespace halvane::ui::palette {
 
-// Shows a page; `tab` is a settings tab, or kKeepSettingsTab to keep the current one.
+// Shows a page; without a tab the settings tab stays as it is.
 struct Navigate {
   state::PageKind page;
-  std::uint8_t tab;
+  std::optional<state::SettingsTab> tab;
   bool operator==(const Navigate&) const = default;
 };
-// 0 system, 1 light, 2 dark.
 struct SetTheme {
-  int index;
+  style::ThemeMode mode;
   bool operator==(const SetTheme&) const = default;
 };
 struct ToggleSidebar {

@@ -60,7 +60,7 @@ void Store::navigate(PageKind page, std::optional<SettingsTab> tab) {
   go_to(page, tab);
 }
 
-void Store::go_to(PageKind page, std::uint8_t tab) {
+void Store::go_to(PageKind page, std::optional<SettingsTab> tab) {
   state_.page = page;
   if (tab) state_.settings_tab = *tab;
   emit changed();

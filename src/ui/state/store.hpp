@@ -137,9 +137,9 @@ class Store final : public QObject {
   // Only while signed in and registered; without a tab the settings tab stays as it is.
   void navigate(PageKind page, std::optional<SettingsTab> tab);
   void open_job(std::string job_id);
-  // The palette's choice: `page`, and `tab` unless it is kKeepSettingsTab; unchecked, as the
-  // palette is offered only while the pages show.
-  void go_to(PageKind page, std::uint8_t tab);
+  // The palette's choice: `page`, and `tab` when given; unchecked, as the palette is offered
+  // only while the pages show.
+  void go_to(PageKind page, std::optional<SettingsTab> tab);
   // The sidebar's choice; unchecked, as the sidebar exists only beside the pages.
   void select_page(PageKind page);
   // Links of the pages to the activity page's two tabs.

@@ -82,7 +82,8 @@ TEST(PaletteEntries, ActionsFollowThemeSidebarAndOffer) {
       EXPECT_TRUE(std::holds_alternative<palette::ShowUpdate>(update.command));
     } else {
       EXPECT_EQ(update.subtitle, "关于与诊断");
-      EXPECT_EQ(update.command, palette::PaletteCommand(Navigate{PageKind::Settings, 3}));
+      EXPECT_EQ(update.command,
+                palette::PaletteCommand(Navigate{PageKind::Settings, state::SettingsTab::About}));
     }
   }
 }
@@ -102,9 +103,11 @@ TEST(PaletteEntries, FixedSubtitlesAndCommands) {
             palette::PaletteCommand(palette::OpenUrl{"https://halvane.app/"}));
   EXPECT_EQ(find("MCP 服务").subtitle, "扩展");
   EXPECT_EQ(find("MCP 服务").command,
-            palette::PaletteCommand(Navigate{PageKind::Mcp, state::kKeepSettingsTab}));
-  EXPECT_EQ(find("设备").command, palette::PaletteCommand(Navigate{PageKind::Settings, 1}));
-  EXPECT_EQ(find("切换到深色主题").command, palette::PaletteCommand(palette::SetTheme{2}));
+            palette::PaletteCommand(Navigate{PageKind::Mcp, std::nullopt}));
+  EXPECT_EQ(find("设备").command,
+            palette::PaletteCommand(Navigate{PageKind::Settings, state::SettingsTab::Device}));
+  EXPECT_EQ(find("切换到深色主题").command,
+            palette::PaletteCommand(palette::SetTheme{style::ThemeMode::Dark}));
   // Title, an empty subtitle and the keywords, lower-cased.
   EXPECT_EQ(find("主页").search_text, "主页  home 首页 状态 远程访问");
 }
@@ -138,7 +141,7 @@ TEST(PaletteEntries, ProjectsGroupAndItsLimits) {
   EXPECT_EQ(queried.front().title, "项目") << "the projects page's keywords hold \"projects\"";
   EXPECT_EQ(queried.back().title, "proj-39");
   EXPECT_EQ(queried[1].command,
-            palette::PaletteCommand(Navigate{PageKind::Projects, state::kKeepSettingsTab}));
+            palette::PaletteCommand(Navigate{PageKind::Projects, std::nullopt}));
 }
 
 TEST(PaletteEntries, LongWindowsPathsLoseTheirPrefix) {

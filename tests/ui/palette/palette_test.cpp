@@ -134,7 +134,7 @@ TEST_F(PaletteTest, CtrlKOpensOnlyOverThePagesAndWithNoDialog) {
   settle();
 
   halvane::ui::shell::set_preview_mode(true);
-  store_->go_to(PageKind::Home, 4);
+  store_->go_to(PageKind::Home, std::nullopt);
   settle();
   ctrl_k();
   halvane::ui::shell::set_preview_mode(false);

@@ -27,7 +27,7 @@ struct BundleSpec {
 };
 
 // Writes a bundle at `bundle` (its parent must exist) and seals it with the codesign stand-in;
-// `work` takes a seed file of another signer when the spec asks for one.
+// `work` takes a seed file of another signer when `spec` asks for one.
 void make_bundle(const std::filesystem::path& bundle, const BundleSpec& spec,
                  const std::filesystem::path& work);
 

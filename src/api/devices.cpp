@@ -1,8 +1,17 @@
 #include "api/devices.hpp"
 
 #include "api/request.hpp"
+#include "api/words.hpp"
 
 namespace api {
+
+ClientOs client_os_of(const DeviceItem& device) {
+  return word_of(
+      device.client_os.value_or(""), ClientOs::Other,
+      {{"macos", ClientOs::MacOs}, {"windows", ClientOs::Windows}, {"linux", ClientOs::Linux}});
+}
+
+bool address_per_account(const DeviceInfo& device) { return device.address_scope == "account"; }
 
 std::expected<DeviceInfo, ApiError> get_device() {
   return request_record<DeviceInfo>("GET", "/v1/device", std::nullopt, kDefaultReadTimeoutSecs);

@@ -40,7 +40,7 @@ struct DeviceItem {
   std::optional<std::vector<std::string>> ip_allowlist;
   std::optional<std::int64_t> capability_ttl_days;
   std::optional<std::string> capability_expires_at;
-  std::optional<std::string> client_os;  // "macos", "windows", "linux"
+  std::optional<std::string> client_os;
   bool possible_duplicate = false;
   std::optional<std::string> duplicate_of;
   bool projects_announced = false;
@@ -88,6 +88,12 @@ struct DeviceInfo {
   }
   bool operator==(const DeviceInfo&) const = default;
 };
+
+enum class ClientOs : std::uint8_t { MacOs, Windows, Linux, Other };
+ClientOs client_os_of(const DeviceItem& device);
+
+// The address outlives this computer's deletion.
+bool address_per_account(const DeviceInfo& device);
 
 struct BindReply {
   std::string state;

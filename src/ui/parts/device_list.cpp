@@ -104,11 +104,17 @@ std::string device_list_title(const std::optional<std::size_t>& count,
          " 台）";
 }
 
-std::string os_name(const std::optional<std::string>& client_os) {
-  if (!client_os) return "未知系统";
-  if (*client_os == "macos") return "macOS";
-  if (*client_os == "windows") return "Windows";
-  if (*client_os == "linux") return "Linux";
+std::string os_name(api::ClientOs os) {
+  switch (os) {
+    case api::ClientOs::MacOs:
+      return "macOS";
+    case api::ClientOs::Windows:
+      return "Windows";
+    case api::ClientOs::Linux:
+      return "Linux";
+    case api::ClientOs::Other:
+      return "未知系统";
+  }
   return "未知系统";
 }
 
@@ -160,7 +166,7 @@ void DeviceList::reload() {
   state::spawn_request(
       this, [] { return api::get_device(); },
       [](DeviceList& list, std::expected<api::DeviceInfo, api::ApiError> result) {
-        list.account_scope_ = result && result->address_scope == "account";
+        list.account_scope_ = result && api::address_per_account(*result);
       });
   state::spawn_request(
       this, [] { return api::list_devices(); },
@@ -237,7 +243,7 @@ std::vector<widgets::KeyedRows<DeviceRowModel>::Row> DeviceList::row_models() co
     DeviceRowModel m;
     m.position = i;
     m.item = d;
-    m.detail = os_name(d.client_os) + " · " +
+    m.detail = os_name(api::client_os_of(d)) + " · " +
                text::device_last_seen(d.online, d.last_seen_at, now) + " · 登记于 " +
                text::format_local_time(d.created_at);
     m.projects = text::device_projects_text(d.projects_announced, d.projects, d.projects_total,

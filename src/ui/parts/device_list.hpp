@@ -35,7 +35,7 @@ bool delete_allowed(DeviceListMode mode, const std::optional<api::Account>& acco
 std::string device_list_title(const std::optional<std::size_t>& count,
                               const std::optional<api::Account>& account);
 // Only the lower-case words are known.
-std::string os_name(const std::optional<std::string>& client_os);
+std::string os_name(api::ClientOs os);
 // The preview's three computers, last seen relative to `now_ms`.
 std::vector<api::DeviceItem> sample_devices(std::int64_t now_ms);
 

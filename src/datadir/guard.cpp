@@ -14,7 +14,8 @@
 namespace datadir {
 namespace {
 std::once_flag resolved_once;
-std::optional<std::expected<DataHome, std::string>> slot;
+// Never destroyed: background threads may still read it while the process ends.
+auto& slot = *new std::optional<std::expected<DataHome, std::string>>();
 std::atomic<bool> slot_filled{false};
 
 [[noreturn]] void stop_without_data_home() {

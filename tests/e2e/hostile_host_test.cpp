@@ -79,8 +79,10 @@ TEST_P(HostileCoreHost, HostAndWindowRunOnInBoundedMemory) {
 
   ASSERT_FALSE(host_->try_wait().value().has_value()) << "the host ended\n" << log_dump();
   EXPECT_EQ(::kill(*window, 0), 0) << "the window ended\n" << log_dump();
-  EXPECT_LT(test_support::peak_resident_bytes(host_->pid()), kMemoryBound);
-  EXPECT_LT(test_support::peak_resident_bytes(*window), kMemoryBound);
+  if (test_support::kMemoryIsMeasurable) {
+    EXPECT_LT(test_support::peak_resident_bytes(host_->pid()), kMemoryBound);
+    EXPECT_LT(test_support::peak_resident_bytes(*window), kMemoryBound);
+  }
 
   EXPECT_TRUE(ipc::send_command(data_dir_, "host", "quit"));
   const auto status = wait_for_exit(*host_, 30s);

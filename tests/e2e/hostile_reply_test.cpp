@@ -78,7 +78,9 @@ TEST_P(HostileReply, EndsInTheUsersErrorWithinTheDeadline) {
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), api::ApiError::make(c.code, c.message));
   EXPECT_LT(took, c.within);
-  EXPECT_LT(test_support::peak_resident_bytes(::getpid()), kMemoryBound);
+  if (test_support::kMemoryIsMeasurable) {
+    EXPECT_LT(test_support::peak_resident_bytes(::getpid()), kMemoryBound);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

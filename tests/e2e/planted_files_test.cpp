@@ -67,7 +67,9 @@ TEST_P(PlantedFile, HostAndWindowStartAndReportIt) {
   if (c.kind == Planted::link_outside) {
     EXPECT_EQ(fs::file_size(outside_), 0u);
   }
-  EXPECT_LT(test_support::peak_resident_bytes(host_->pid()), kMemoryBound);
+  if (test_support::kMemoryIsMeasurable) {
+    EXPECT_LT(test_support::peak_resident_bytes(host_->pid()), kMemoryBound);
+  }
 }
 
 constexpr const char* kLogReplaced = "日志文件不是普通文件，已换成新文件";

@@ -42,4 +42,12 @@ bool wait_for_hostile_request(const std::filesystem::path& data_dir, std::string
 // The peak resident memory of a process in bytes (VmHWM), 0 when it cannot be read.
 std::size_t peak_resident_bytes(pid_t pid);
 
+// Under the address sanitizer resident size is mostly shadow memory and the quarantine of freed
+// blocks, so memory bounds are checked only in the plain build.
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr bool kMemoryIsMeasurable = false;
+#else
+inline constexpr bool kMemoryIsMeasurable = true;
+#endif
+
 }  // namespace test_support

@@ -98,7 +98,7 @@ void UrlBox::place_eye() {
   auto* eye = widgets::icon_btn("url-eye", wanted, revealed_ ? "隐藏地址" : "显示完整地址");
   connect(eye, &widgets::Mark::activated, this, [this] { toggle_reveal(); });
   if (eye_) {
-    row_->replaceWidget(eye_, eye);
+    delete row_->replaceWidget(eye_, eye);
     eye_->hide();
     eye_->setObjectName(QString());
     eye_->deleteLater();

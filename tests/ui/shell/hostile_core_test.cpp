@@ -106,7 +106,9 @@ TEST_F(StoreAgainstHostileCore, HugeJobListEndsInTheUsersErrorInBoundedMemory) {
   ASSERT_TRUE(run_until([&] { return !state().jobs_error.empty(); }));
   EXPECT_EQ(state().jobs_error, api::kMessageUnrecognised);
   EXPECT_TRUE(state().status.has_value()) << "the status goes on being read";
-  EXPECT_LT(test_support::peak_resident_bytes(::getpid()), kMemoryBound);
+  if (test_support::kMemoryIsMeasurable) {
+    EXPECT_LT(test_support::peak_resident_bytes(::getpid()), kMemoryBound);
+  }
 }
 
 TEST_F(StoreAgainstHostileCore, DrippingStatusEndsAsACoreThatDoesNotAnswer) {

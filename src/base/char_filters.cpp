@@ -34,6 +34,24 @@ std::string keep_printable(std::string_view text) {
   return kept;
 }
 
+std::string take_bytes(std::string_view utf8, std::size_t max_bytes) {
+  std::size_t end = 0;
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    next_char(utf8, pos);
+    if (pos > max_bytes) break;
+    end = pos;
+  }
+  return std::string(utf8.substr(0, end));
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  }
+  return out;
+}
+
 std::string leading_hex(std::string_view text, std::size_t n) {
   std::size_t length = 0;
   while (length < text.size() && length < n && is_hex_digit(text[length])) ++length;

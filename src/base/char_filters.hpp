@@ -17,6 +17,12 @@ std::string keep_id_chars(std::string_view text);
 // Without C0 controls, DEL and C1 controls; every other character, any script, stays.
 std::string keep_printable(std::string_view text);
 
+// The longest run of whole leading characters that fits in `max_bytes` bytes.
+std::string take_bytes(std::string_view utf8, std::size_t max_bytes);
+
+// ASCII capitals lowered; every other byte as it is.
+std::string ascii_lower(std::string_view text);
+
 // The leading ASCII hex digits (either case), at most n.
 std::string leading_hex(std::string_view text, std::size_t n);
 

@@ -11,9 +11,10 @@
 namespace mcp_import {
 namespace {
 
+// A NUL would end the path early and check another file than the one named.
 bool regular_file(const std::string& path) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return !path.contains('\0') && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool executable_file(const std::string& path) {

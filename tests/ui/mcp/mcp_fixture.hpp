@@ -109,17 +109,19 @@ class McpFixture : public ::testing::Test, protected test_support::UiDriver {
     return page_;
   }
 
-  // The form in the Store's modal slot, placed in the window as the shell would.
-  McpForm* form() {
-    auto* form = qobject_cast<McpForm*>(store().state().modal.data());
-    if (form && form->parent() != &window_) {
-      form->setParent(&window_);
-      form->setGeometry(window_.rect());
-      form->show();
+  // The view of type T in the Store's modal slot, placed in the window as the shell would.
+  template <class T>
+  T* modal() {
+    auto* view = qobject_cast<T*>(store().state().modal.data());
+    if (view && view->parent() != &window_) {
+      view->setParent(&window_);
+      view->setGeometry(window_.rect());
+      view->show();
       test_support::process_ui_events();
     }
-    return form;
+    return view;
   }
+  McpForm* form() { return modal<McpForm>(); }
 
   QString text_of(const QString& id) const {
     auto* label = find<QLabel>(id);

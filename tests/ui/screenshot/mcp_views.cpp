@@ -1,14 +1,21 @@
 // The MCP page with every badge, an open tool panel and a login waiting in the browser; the
-// service form for a remote OAuth address after a probe, and for a local command.
+// service form for a remote OAuth address after a probe, and for a local command; the import
+// modal with a row of every kind, and the template catalogue.
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "api/decode.hpp"
 #include "screenshot_runtime.hpp"
 #include "support/scripted_core.hpp"
+#include "ui/pages/mcp/import_modal.hpp"
 #include "ui/pages/mcp/mcp.hpp"
 #include "ui/pages/mcp/mcp_form.hpp"
+#include "ui/pages/mcp/mcp_templates.hpp"
 #include "ui/pages/mcp/tool_list_cache.hpp"
 #include "ui/state/store.hpp"
 #include "view_registry.hpp"
@@ -113,9 +120,55 @@ std::unique_ptr<QWidget> form_view(bool remote) {
   return frame;
 }
 
+std::vector<api::McpProvider> services() {
+  return api::decode<std::vector<api::McpProvider>>(api::parse_json(kServices)).value();
+}
+
+// A modal view alone in a frame of the window's size.
+std::unique_ptr<QWidget> modal_frame(QWidget* view) {
+  auto frame = std::make_unique<QWidget>();
+  frame->setMinimumSize(900, 1000);
+  auto* layout = new QVBoxLayout(frame.get());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(view);
+  test_support::process_ui_events();
+  return frame;
+}
+
+// Commands that every machine has, so that only "figma-mcp" is not found.
+const char* kImportText = R"({
+  "mcpServers": {
+    "github-work": {"command": "/bin/sh", "args": ["-c", "exec github-mcp"], "env": {"GITHUB_TOKEN": "<YOUR_TOKEN>"}},
+    "docs": {"type": "http", "url": "https://docs.example.com/mcp", "headers": {"Authorization": "Bearer ${input:token}", "X-Team": "core"}},
+    "notes": {"command": "/bin/cat", "disabled": true},
+    "events": {"url": "https://events.example.com/sse"},
+    "figma": {"command": "figma-mcp"}
+  }
+})";
+
+std::unique_ptr<QWidget> import_view() {
+  core();
+  auto* view = new pages::mcp::McpImport(store(), nullptr, services());
+  view->set_text(kImportText);
+  return modal_frame(view);
+}
+
+// Scrolled to the end, where the token template and the added OAuth services stand.
+std::unique_ptr<QWidget> templates_view() {
+  core();
+  auto frame = modal_frame(new pages::mcp::McpTemplates(store(), nullptr, services()));
+  auto* list = frame->findChild<QScrollArea*>("mcp-tpl-list");
+  // Once the window has laid the list out.
+  QTimer::singleShot(0, list, [list] { list->verticalScrollBar()->setValue(10'000); });
+  return frame;
+}
+
 [[maybe_unused]] const bool registered =
     register_screenshot_view("mcp", {mcp_page, QSize(1000, 900)}) &&
     register_screenshot_view("mcp-form", {[] { return form_view(true); }, QSize(900, 1000)}) &&
-    register_screenshot_view("mcp-form-local", {[] { return form_view(false); }, QSize(900, 1000)});
+    register_screenshot_view("mcp-form-local",
+                             {[] { return form_view(false); }, QSize(900, 1000)}) &&
+    register_screenshot_view("mcp-import", {import_view, QSize(900, 1000)}) &&
+    register_screenshot_view("mcp-templates", {templates_view, QSize(900, 1000)});
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "api/json.hpp"
+#include "api/json_read.hpp"
 
 namespace api {
 namespace {
@@ -36,7 +37,15 @@ TEST(ParseJson, RefusesTextNestedPastTheLimit) {
     const auto value = parse_json(c.text);
     EXPECT_EQ(!value.is_discarded(), c.parsed)
         << c.text.substr(0, 60) << " (" << c.text.size() << " bytes)";
+    EXPECT_EQ(read_json(c.text).has_value(), c.parsed) << c.text.substr(0, 60);
   }
+}
+
+TEST(ReadJson, SaysWhyTextIsRefused) {
+  EXPECT_EQ(read_json(nested(257)).error(), "嵌套超过 256 层");
+  const std::string broken = read_json("{\"a\": }").error();
+  EXPECT_NE(broken.find("line 1, column 7"), std::string::npos) << broken;
+  EXPECT_EQ(read_json(R"({"b":1,"a":2,"b":3})")->dump(), R"({"b":3,"a":2})");
 }
 
 TEST(ParseJson, RefusesWhatIsNotOneJsonValue) {

@@ -29,4 +29,12 @@ TEST(FirstDigitRun, TakesTheFirstRunOfAsciiDigits) {
   EXPECT_EQ(text::first_digit_run("none"), "");
 }
 
+TEST(TakeBytes, KeepsWholeCharactersWithinTheLimit) {
+  EXPECT_EQ(text::take_bytes("已连接", 8), "已连");  // 3 bytes each: the third would end at 9
+  EXPECT_EQ(text::take_bytes("a😀b", 4), "a");
+  EXPECT_EQ(text::take_bytes("a😀b", 5), "a😀");
+  EXPECT_EQ(text::take_bytes("abc", 0), "");
+  EXPECT_EQ(text::take_bytes("abc", 10), "abc");
+}
+
 }  // namespace

@@ -33,6 +33,9 @@ TEST_F(FindOnPath, AbsolutePathMustNameAnExistingFile) {
   EXPECT_EQ(find_on_path("  " + tool + "\t", ""), tool);
   EXPECT_EQ(find_on_path(folder("bin"), "").error(), "找不到文件 " + folder("bin"));
   EXPECT_EQ(find_on_path(folder("bin/none"), "").error(), "找不到文件 " + folder("bin/none"));
+  // A NUL would have the check look at another file than the one named.
+  EXPECT_FALSE(find_on_path(tool + std::string("\0x", 2), "").has_value());
+  EXPECT_FALSE(find_on_path(std::string("tool\0x", 6), folder("bin")).has_value());
 }
 
 TEST_F(FindOnPath, RelativePathsAreRefusedWhateverTheirSlash) {

@@ -197,13 +197,16 @@ void Mcp::render() {
   } else if (matches.empty()) {
     placeholder = ListPlaceholder::NoMatch;
   }
-  placeholder_.place(body_, 0, placeholder, [](ListPlaceholder p) -> QWidget* {
+  placeholder_.place(body_, 0, placeholder, [this](ListPlaceholder p) -> QWidget* {
     switch (p) {
       case ListPlaceholder::Loading:
         return widgets::empty_state(QStringLiteral("加载中…"));
       case ListPlaceholder::Empty: {
         widgets::BtnEl add(QStringLiteral("mcp-empty-templates"), QStringLiteral("从模板添加"));
         add.icon(Icon::cube).kind(widgets::BtnKind::Primary);
+        add.on_click([self = QPointer<Mcp>(this)] {
+          if (self) self->open_templates();
+        });
         return widgets::empty_hero(
             Icon::plug, QStringLiteral("还没有 MCP 服务"),
             QStringLiteral("从模板里挑常用的一键添加，或者点右上角「添加服务」填一个本机命令或远程"
@@ -260,20 +263,26 @@ QWidget* Mcp::render_header(bool busy) {
   auto* row = widgets::hbox(actions, 8);
   widgets::BtnEl templates(QStringLiteral("mcp-templates"), QStringLiteral("从模板添加"));
   templates.icon(Icon::cube).kind(widgets::BtnKind::Secondary).disabled(busy);
+  templates.on_click([self = QPointer<Mcp>(this)] {
+    if (self) self->open_templates();
+  });
   widgets::BtnEl import(QStringLiteral("mcp-import"), QStringLiteral("导入 JSON"));
   import.icon(Icon::download).kind(widgets::BtnKind::Secondary).disabled(busy);
-  widgets::BtnEl add(QStringLiteral("mcp-add"), QStringLiteral("添加服务"));
-  add.icon(Icon::plus).kind(widgets::BtnKind::Primary).disabled(busy);
-  add.on_click([self = QPointer<Mcp>(this)] {
-    if (self) self->open_form(std::nullopt);
-  });
-  for (const auto* button : {&templates, &import, &add}) row->addWidget(button->render());
-  return widgets::page_header_actions(
-      QStringLiteral("MCP 服务"),
-      QStringLiteral("添加本机或远程的 MCP 服务，所有项目共用，改动立即生效。可以直接导入 Claude "
-                     "Desktop、Cursor、VS Code 等软件里的配置。"),
-      actions);
-}
+  import.on_click([self = QPointer<Mcp>(this)] {
+    if (self) self->open_import();
+});
+widgets::BtnEl add(QStringLiteral("mcp-add"), QStringLiteral("添加服务"));
+add.icon(Icon::plus).kind(widgets::BtnKind::Primary).disabled(busy);
+add.on_click([self = QPointer<Mcp>(this)] {
+  if (self) self->open_form(std::nullopt);
+});
+for (const auto* button : {&templates, &import, &add}) row->addWidget(button->render());
+return widgets::page_header_actions(
+    QStringLiteral("MCP 服务"),
+    QStringLiteral("添加本机或远程的 MCP 服务，所有项目共用，改动立即生效。可以直接导入 Claude "
+                   "Desktop、Cursor、VS Code 等软件里的配置。"),
+    actions);
+}  // namespace halvane::ui::pages::mcp
 
 QWidget* Mcp::render_login_banner(const std::optional<PendingLogin>& login) {
   if (!login) return nullptr;

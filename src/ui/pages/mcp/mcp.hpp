@@ -73,6 +73,8 @@ class Mcp : public QWidget {
   void toggle_tools(const std::string& id);
   // Adds a service without one, edits the given one otherwise.
   void open_form(std::optional<api::McpProvider> service);
+  void open_templates();
+  void open_import();
 
   const std::string& error_text() const { return error_text_; }
   const std::optional<std::vector<api::McpProvider>>& services() const { return services_; }

@@ -1,11 +1,14 @@
 // What the rows' controls do: switch a service on or off, delete it after asking, copy it as a
-// configuration for other clients, open its tools, and open the form.
+// configuration for other clients, open its tools; and the page's modals: the form, the
+// template catalogue and the import.
 #include <QClipboard>
 #include <QGuiApplication>
 
 #include "text/confirm_questions.hpp"
+#include "ui/pages/mcp/import_modal.hpp"
 #include "ui/pages/mcp/mcp.hpp"
 #include "ui/pages/mcp/mcp_form.hpp"
+#include "ui/pages/mcp/mcp_templates.hpp"
 #include "ui/pages/mcp/services.hpp"
 #include "ui/state/confirm_then.hpp"
 #include "ui/state/confirmed_outcomes.hpp"
@@ -96,6 +99,16 @@ void Mcp::open_form(std::optional<api::McpProvider> service) {
   auto* form = new McpForm(*store_, this, services_.value_or(std::vector<api::McpProvider>{}),
                            std::move(service));
   store_->open_modal(form);
+}
+
+void Mcp::open_templates() {
+  store_->open_modal(
+      new McpTemplates(*store_, this, services_.value_or(std::vector<api::McpProvider>{})));
+}
+
+void Mcp::open_import() {
+  store_->open_modal(
+      new McpImport(*store_, this, services_.value_or(std::vector<api::McpProvider>{})));
 }
 
 }  // namespace halvane::ui::pages::mcp

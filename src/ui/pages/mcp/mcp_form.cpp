@@ -7,6 +7,7 @@
 
 #include "ui/pages/mcp/form_checks.hpp"
 #include "ui/pages/mcp/mcp.hpp"
+#include "ui/pages/mcp/template_catalogue.hpp"
 #include "ui/style/font.hpp"
 #include "ui/widgets/bounded_scroll.hpp"
 #include "ui/widgets/btn.hpp"
@@ -286,6 +287,23 @@ void McpForm::remove_row(RowKind kind, std::size_t index) {
     delete list[index].widget;
     list.erase(list.begin() + std::ptrdiff_t(index));
   }
+  renders_.request();
+}
+
+void McpForm::fill_from_template(const McpTemplate& t) {
+  id_input_->setText(qs(t.id));
+  name_input_->setText(qs(t.name));
+  if (t.kind == TemplateKind::Local) {
+    executable_input_->setText(qs(t.target));
+    QStringList args;
+    for (const auto arg : t.args) args << qs(arg);
+    args_input_->setPlainText(args.join(QLatin1Char('\n')));
+  } else {
+    is_remote_ = true;
+    oauth_ = t.flag;
+    url_input_->setText(qs(t.target));
+  }
+  if (t.header) add_row(RowKind::Header, qs(*t.header), false);
   renders_.request();
 }
 

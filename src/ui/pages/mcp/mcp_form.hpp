@@ -32,6 +32,7 @@ class SegmentedBar;
 namespace halvane::ui::pages::mcp {
 
 class Mcp;
+struct McpTemplate;
 
 enum class RowKind : std::uint8_t { Env, Header };
 
@@ -59,6 +60,9 @@ class McpForm : public QWidget {
           std::optional<api::McpProvider> editing, QWidget* parent = nullptr);
   ~McpForm() override;
 
+  // The add form filled from a catalogue template: id, name, the command and its arguments or
+  // the address and its login, and an empty row for the header the template needs.
+  void fill_from_template(const McpTemplate& t);
   void add_row(RowKind kind, const QString& name, bool saved);
   void remove_row(RowKind kind, std::size_t index);
   void set_kind(bool remote);
@@ -157,5 +161,9 @@ class McpForm : public QWidget {
   widgets::Button* cancel_ = nullptr;
   widgets::Button* save_ = nullptr;
 };
+
+// Saves a remote service the template catalogue built: POST /v1/mcp/remote (90 s); the error
+// message, or none.
+std::optional<std::string> save_remote_template(const api::RemoteSave& service);
 
 }  // namespace halvane::ui::pages::mcp

@@ -154,6 +154,12 @@ void McpForm::on_saved(const SaveSent& sent, std::expected<api::Json, api::ApiEr
   store_->close_modal();
 }
 
+std::optional<std::string> save_remote_template(const api::RemoteSave& service) {
+  auto saved = api::save_remote_mcp(service);
+  if (!saved) return saved.error().message;
+  return std::nullopt;
+}
+
 void McpForm::probe() {
   const std::string url = trimmed(url_input_);
   if (url.empty() || probing_ || saving_) return;

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <fstream>
 
+#include "api/diagnostics.hpp"
 #include "api/json.hpp"
 #include "api/mcp.hpp"
 #include "support/dev_core_ui_test.hpp"
@@ -146,6 +147,22 @@ TEST_F(ImportAgainstDevCore, ARefusedServiceIsReportedAndTheOthersStaySaved) {
 
   halvane::ui::shell::dismiss_on_escape(store());
   EXPECT_EQ(store().state().modal.data(), nullptr) << "once the import ended, Escape closes";
+}
+
+TEST_F(ImportAgainstDevCore, AnAddressWhoseProbeAsksForOAuthIsSavedToLogIn) {
+  const std::string gateway = api::get_diagnostics().value().gateway_url;
+  McpImport* modal = open_import();
+  ASSERT_NE(modal, nullptr);
+  modal->set_text(
+      QString::fromStdString("claude mcp add --transport http team " + gateway + "/mcp/oauth"));
+  test_support::process_ui_events();
+  QTest::mouseClick(in_modal("imp-go"), Qt::LeftButton);
+  ASSERT_TRUE(wait_for([&] { return store().state().modal.isNull(); }));
+  const auto remote = recorded("POST", "/v1/mcp/remote");
+  ASSERT_EQ(remote.size(), 1u);
+  EXPECT_EQ(remote[0]["id"], "team");
+  EXPECT_EQ(remote[0]["auth"], "oauth");
+  EXPECT_EQ(store().state().toasts.back().text, "已导入 1 个 MCP 服务，正在检测工具…");
 }
 
 }  // namespace

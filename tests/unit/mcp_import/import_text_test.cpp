@@ -92,6 +92,7 @@ TEST_F(ImportText, WholeTextMessages) {
       {R"([])", "没有找到 MCP 服务配置"},
       {R"({"mcp":{"bad":"npx"}})", "没有找到 MCP 服务配置"},
       {"npx \"my arg\" 'x", "引号没有闭合"},
+      {"\\", "命令是空的"},
       {"claude mcp add docs", "claude mcp add 后面没有启动命令（应在 -- 之后）"},
       {"CLAUDE mcp add docs -e A=1 --scope user",
        "claude mcp add 后面没有启动命令（应在 -- 之后）"},

@@ -29,6 +29,9 @@ bool is_alphanumeric(char32_t c);
 
 std::string_view trim_white_space(std::string_view utf8);
 
+// Byte for byte equal once ASCII letters are folded to lower case; every other byte must match.
+bool same_ignoring_ascii_case(std::string_view a, std::string_view b);
+
 // Control (Cc), invisible format (Cf) and separator (Zs, Zl, Zp) characters: what cannot be
 // seen or would split a line or a header.
 bool is_control_or_separator(char32_t c);

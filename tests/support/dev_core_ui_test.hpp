@@ -9,11 +9,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "api/json.hpp"
 #include "api/token.hpp"
 #include "datadir/guard.hpp"
 #include "support/dev_core.hpp"
@@ -51,6 +53,17 @@ class DevCoreUiTest : public ::testing::Test {
       QTest::qWait(20);
     }
     return true;
+  }
+
+  // The bodies of the requests to `method path` that the core recorded, in order.
+  std::vector<api::Json> recorded(const std::string& method, const std::string& path) const {
+    std::vector<api::Json> out;
+    std::ifstream record(data_dir_ / "devcore-requests.jsonl");
+    for (std::string line; std::getline(record, line);) {
+      const auto entry = api::Json::parse(line);
+      if (entry["method"] == method && entry["path"] == path) out.push_back(entry["body"]);
+    }
+    return out;
   }
 
   FixtureHome home_;

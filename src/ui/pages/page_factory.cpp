@@ -4,6 +4,7 @@
 #include "ui/pages/mcp/mcp.hpp"
 #include "ui/pages/onboarding/onboarding.hpp"
 #include "ui/pages/projects/projects.hpp"
+#include "ui/pages/skills/skills.hpp"
 
 namespace halvane::ui::pages {
 namespace {
@@ -20,6 +21,8 @@ std::unique_ptr<QWidget> page_widget(PageKind kind, state::Store& store) {
       return std::make_unique<projects::Projects>(store);
     case PageKind::Mcp:
       return std::make_unique<mcp::Mcp>(store);
+    case PageKind::Skills:
+      return std::make_unique<skills::Skills>(store);
     default:
       return nullptr;
   }

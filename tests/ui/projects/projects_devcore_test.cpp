@@ -51,16 +51,6 @@ class ProjectsAgainstDevCore : public test_support::DevCoreUiTest {
     }
     return false;
   }
-  // The bodies of the requests to `method path` that the core recorded, in order.
-  std::vector<api::Json> recorded(const std::string& method, const std::string& path) const {
-    std::vector<api::Json> out;
-    std::ifstream record(data_dir_ / "devcore-requests.jsonl");
-    for (std::string line; std::getline(record, line);) {
-      const auto entry = api::Json::parse(line);
-      if (entry["method"] == method && entry["path"] == path) out.push_back(entry["body"]);
-    }
-    return out;
-  }
   void add_through_picker(const std::filesystem::path& folder) {
     click(find("proj-add"));
     ASSERT_TRUE(wait_for([&] { return picker_.open() == 1; }));

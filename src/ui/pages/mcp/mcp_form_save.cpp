@@ -20,12 +20,6 @@ std::string trimmed(const QLineEdit* input) {
   return std::string(text::trim_white_space(input->text().toStdString()));
 }
 
-bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 }  // namespace
 
 std::expected<api::KeptValues, std::string> McpForm::collect_rows(RowKind kind) const {
@@ -42,8 +36,9 @@ std::expected<api::KeptValues, std::string> McpForm::collect_rows(RowKind kind) 
       return std::unexpected("请求头名「" + name +
                              "」不合法：只能用字母、数字和 - _ 等符号，不能有空格或中文");
     }
-    if (std::ranges::any_of(
-            out, [&](const auto& entry) { return same_ignoring_ascii_case(entry.first, name); })) {
+    if (std::ranges::any_of(out, [&](const auto& entry) {
+          return text::same_ignoring_ascii_case(entry.first, name);
+        })) {
       return std::unexpected((env ? "环境变量 " : "请求头 ") + name + " 重复了");
     }
     const std::string value = row.value_input->text().toStdString();

@@ -90,7 +90,8 @@ Question skill_folder_remove_question(const std::optional<api::GlobalSkills>& lo
   const std::string shown(path);
   if (loaded) {
     for (const auto& root : loaded->roots) {
-      if (root.path != path || root.skills.empty()) continue;
+      if (root.path != path) continue;
+      if (root.skills.empty()) break;
       return {"移除文件夹",
               "不再把「" + shown + "」作为全局 Skill 文件夹？\n\n里面的 " +
                   std::to_string(root.skills.size()) +

@@ -1,5 +1,7 @@
 // The templates modal on a scripted core: names already taken, one install at a time, the
 // toasts, a failure, a closed modal; and the seven SKILL.md texts themselves.
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStringList>
 
 #include "skills_fixture.hpp"
@@ -47,9 +49,11 @@ TEST_F(SkillTemplatesTest, NamesInTheFoldersMarkTheirTemplatesAdded) {
     EXPECT_EQ(button("gsk-tpl-add-" + id) != nullptr, !taken) << id.toStdString();
   }
   EXPECT_EQ(rows.size(), 7);
-  // Listed in the table's order.
-  auto* list = find("gsk-tpl-list");
+  // Listed in the table's order, in a list that scrolls past 440 px.
+  auto* list = find<QScrollArea>("gsk-tpl-list");
   ASSERT_NE(list, nullptr);
+  EXPECT_LE(list->height(), 440);
+  EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
   int last_y = -1;
   for (const QString& id : rows) {
     QWidget* row = find("gsk-tpl-" + id);

@@ -41,6 +41,10 @@ TEST(ConfirmQuestions, FixedAndFormattedTextsAreExact) {
   api::McpProvider named = unnamed;
   named.name = "GitHub";
   const auto two_skills = roots_with("/home/a/skills", 2);
+  // The first folder of a path counts, as the removal drops every one of them.
+  auto listed_twice = roots_with("/e", 0);
+  listed_twice.roots.push_back(two_skills.roots[0]);
+  listed_twice.roots.back().path = "/e";
   struct Case {
     const char* what;
     Question got, want;
@@ -100,6 +104,9 @@ TEST(ConfirmQuestions, FixedAndFormattedTextsAreExact) {
        {"移除文件夹", "移除「/home/a/other」？文件夹和文件不会被删除。", "移除", true}},
       {"folder empty",
        text::skill_folder_remove_question(roots_with("/e", 0), "/e"),
+       {"移除文件夹", "移除「/e」？文件夹和文件不会被删除。", "移除", true}},
+      {"folder listed twice, empty first",
+       text::skill_folder_remove_question(listed_twice, "/e"),
        {"移除文件夹", "移除「/e」？文件夹和文件不会被删除。", "移除", true}},
       {"folder, list not loaded",
        text::skill_folder_remove_question(std::nullopt, "/e"),

@@ -2,10 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
-#include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "host_session.hpp"
+#include "installed_host.hpp"
 #include "macos/ipc/command_client.hpp"
 #include "product.hpp"
 #include "support/app_bundle.hpp"
@@ -23,32 +20,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ::testing::Contains;
-using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 const fs::path kBin = HALVANE_BIN_DIR;
 constexpr std::string_view kNewer = "999.0.0";
-constexpr std::string_view kHostStarted = "托盘进程启动(pid ";
 constexpr std::string_view kUiStarted = "界面进程已启动(pid ";
 constexpr std::string_view kCoreStarted = "core 已拉起(pid ";
-constexpr std::string_view kInstalledExit = "托盘进程退出(更新已安装,即将打开新版本)";
-constexpr std::string_view kFailedTitle = "Halvane 更新失败";
-
-// The number that follows `prefix` in the n-th (from 1) log message that starts with it.
-std::optional<pid_t> pid_in_log(const std::vector<std::string>& messages, std::string_view prefix,
-                                std::size_t nth) {
-  for (const auto& message : messages) {
-    if (message.starts_with(prefix) && --nth == 0) {
-      return static_cast<pid_t>(std::stol(message.substr(prefix.size())));
-    }
-  }
-  return std::nullopt;
-}
-
-// Waits for a process that this one adopted (it is the child subreaper) and reaps it.
-bool reap_adopted(pid_t pid, std::chrono::milliseconds timeout) {
-  return eventually([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, timeout);
-}
 
 // A file that even root cannot delete until the object goes.
 class ImmutableFile {
@@ -75,71 +52,6 @@ class ImmutableFile {
 
   fs::path path_;
   bool holds_ = false;
-};
-
-// A real host installed as Halvane.app in a folder of the fixture home: the test build of
-// halvane (which trusts the bundles tests seal) hard-linked in, the development core and the
-// stand-in tools beside it. The host's own bundle is found from its canonical executable path.
-class InstalledHost : public HostSession {
- protected:
-  void SetUp() override {
-    HostSession::SetUp();
-    // The relaunched host is started by a shell of the host that ends; it is reparented here.
-    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-  }
-
-  void TearDown() override {
-    HostSession::TearDown();
-    // A host that the relaunch started is stopped also when the test gave up before naming it.
-    if (!relaunched_) relaunched_ = pid_in_log(log_messages(), kHostStarted, 2);
-    if (relaunched_) {
-      EXPECT_TRUE(ipc::send_command(data_dir_, "host", "quit"));
-      EXPECT_TRUE(reap_adopted(*relaunched_, 30s)) << "the new host did not stop\n" << log_dump();
-    }
-  }
-
-  void install_in(const std::string& folder_name) {
-    folder_ = home_.path() / folder_name;
-    fs::create_directories(folder_);
-    test_support::make_bundle(bundle(), bundle_spec(product::kVersion), home_.path());
-    program_ = bundle() / "Contents" / "MacOS" / "halvane";
-  }
-
-  // A staged bundle of `version`, sealed by the signer the test build trusts.
-  void stage(std::string_view version) {
-    test_support::make_bundle(staged(), bundle_spec(version), home_.path());
-  }
-
-  static test_support::BundleSpec bundle_spec(std::string_view version) {
-    test_support::BundleSpec spec;
-    spec.version = version;
-    spec.executable = kBin / "test-build" / "halvane";
-    spec.links_beside_executable = {{"halvane-core", kBin / "halvane-core"},
-                                    {"stand-ins", kBin / "stand-ins"}};
-    return spec;
-  }
-
-  fs::path bundle() const { return folder_ / "Halvane.app"; }
-  fs::path staged() const { return folder_ / ".Halvane-update.app"; }
-  fs::path old_bundle() const { return folder_ / ".Halvane-old.app"; }
-
-  bool install(const fs::path& path) {
-    return ipc::send_command(data_dir_, "host", "install\n" + path.string());
-  }
-
-  // The text of the n-th (from 1) failure dialog, after checking its title.
-  std::string dialog_text(std::size_t nth) {
-    const auto dialogs = stand_ins_->wait_for("osascript", nth, 20s);
-    if (dialogs.size() < nth || dialogs[nth - 1].size() < 2) {
-      return "(no dialog " + std::to_string(nth) + ")";
-    }
-    const auto& args = dialogs[nth - 1];
-    EXPECT_EQ(args[args.size() - 2], kFailedTitle);
-    return args.back();
-  }
-
-  fs::path folder_;
-  std::optional<pid_t> relaunched_;
 };
 
 TEST_F(InstalledHost, RefusedInstallsChangeNothingAndSayTheVersionCanStillBeUsed) {
@@ -202,20 +114,8 @@ TEST_P(SuccessfulInstall, ReplacesTheBundleAndOpensTheNewVersion) {
   ASSERT_TRUE(status.has_value()) << log_dump();
   EXPECT_TRUE(status->success()) << status->code << "/" << status->signal;
   EXPECT_THAT(log_messages(), Contains("开始安装更新 " + std::string(kNewer)));
-  EXPECT_THAT(log_messages(), Contains(std::string(kInstalledExit)));
 
-  const fs::path installed = fs::canonical(bundle());
-  EXPECT_THAT(stand_ins_->wait_for("open", 1, 30s), ElementsAre(ElementsAre(installed.string())));
-  ASSERT_TRUE(wait_for_log(kHostStarted, 2)) << log_dump();
-  relaunched_ = pid_in_log(log_messages(), kHostStarted, 2);
-  ASSERT_TRUE(relaunched_.has_value());
-  EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(*relaunched_) + "/exe"),
-            installed / "Contents" / "MacOS" / "halvane");
-  EXPECT_TRUE(eventually([&] { return fs::exists(socket_path("host")); })) << log_dump();
-  EXPECT_EQ(test_support::plist_version(bundle()), kNewer);
-  EXPECT_TRUE(eventually([&] { return !fs::exists(fs::symlink_status(old_bundle())); }));
-  EXPECT_FALSE(fs::exists(fs::symlink_status(staged())));
-
+  expect_new_version_opened(kNewer);
   EXPECT_FALSE(fs::exists(home_.path() / "x"));
   EXPECT_FALSE(fs::exists(folder_ / "x"));
 }
@@ -249,7 +149,7 @@ class FailedInstall : public InstalledHost {
     EXPECT_TRUE(process_gone(*ui));
     EXPECT_TRUE(eventually([&] { return fs::exists(socket_path("ui")); })) << log_dump();
     EXPECT_TRUE(host_->try_wait().value() == std::nullopt) << "the host ended";
-    EXPECT_EQ(count_log(kInstalledExit), 0u);
+    EXPECT_EQ(count_log("托盘进程退出"), 0u);
   }
 };
 

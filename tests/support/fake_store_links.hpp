@@ -1,12 +1,14 @@
 #pragma once
 
-// A scripted core, host and sleeper for a live Store (header-only: only the UI test programs
-// link Qt). Every operation is logged by name; replies are whatever the test set last.
+// A scripted core, host, sleeper and updater for a live Store (header-only: only the UI test
+// programs link Qt). Every operation is logged by name; replies are whatever the test set last.
 
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <expected>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,9 +26,36 @@ struct PollRequest {
   bool operator==(const PollRequest&) const = default;
 };
 
+// The call log and reply slots of a scripted link, under one mutex: calls may come from any
+// thread.
+class ScriptedLink {
+ public:
+  // Names of the calls made, in order, and drained.
+  std::vector<std::string> take_calls() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(calls_, {});
+  }
+
+ protected:
+  template <class Fn>
+  void locked(Fn fn) {
+    std::lock_guard lock(mutex_);
+    fn();
+  }
+  template <class T>
+  T logged(std::string name, const T& reply) {
+    std::lock_guard lock(mutex_);
+    calls_.push_back(std::move(name));
+    return reply;
+  }
+
+  std::mutex mutex_;
+  std::vector<std::string> calls_;
+};
+
 // The Store's own reads and commands, answered with records; the pages' own requests go through
 // the transport, which support/scripted_core.hpp scripts.
-class FakeCoreLink final : public halvane::ui::state::CoreLink {
+class FakeCoreLink final : public halvane::ui::state::CoreLink, public ScriptedLink {
  public:
   template <class T>
   using Reply = std::expected<T, api::ApiError>;
@@ -72,11 +101,6 @@ class FakeCoreLink final : public halvane::ui::state::CoreLink {
     cv_.notify_all();
   }
 
-  // Names of the calls made, in order (polls not included), and drained.
-  std::vector<std::string> take_calls() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(calls_, {});
-  }
   std::vector<PollRequest> poll_requests() {
     std::lock_guard lock(mutex_);
     return poll_requests_;
@@ -112,21 +136,7 @@ class FakeCoreLink final : public halvane::ui::state::CoreLink {
   }
 
  private:
-  template <class Fn>
-  void locked(Fn fn) {
-    std::lock_guard lock(mutex_);
-    fn();
-  }
-  template <class T>
-  T logged(std::string name, const T& reply) {
-    std::lock_guard lock(mutex_);
-    calls_.push_back(std::move(name));
-    return reply;
-  }
-
-  std::mutex mutex_;
   std::condition_variable cv_;
-  std::vector<std::string> calls_;
   Reply<api::Status> status_ = api::Status{};
   Reply<api::Jobs> jobs_ = api::Jobs{};
   Reply<api::Account> account_ = api::Account{};
@@ -157,6 +167,82 @@ class FakeHost final : public halvane::ui::state::HostLink {
   std::vector<std::string> sent_;
 };
 
+// A scripted updater: each step answers what the test set last and is logged, in order, as
+// "feed", "download <version>", "stage <installer> <version>" and "install <staged>".
+class FakeUpdateLink final : public halvane::ui::state::UpdateLink, public ScriptedLink {
+ public:
+  using PathResult = std::expected<std::filesystem::path, std::string>;
+
+  static update::UpdateOffer offer(std::string version,
+                                   std::optional<std::string> notes = std::nullopt) {
+    update::UpdateOffer o;
+    o.version = std::move(version);
+    o.current_version = "0.0.55";
+    o.url = "https://halvane.app/Halvane-" + o.version + "-arm64.dmg";
+    o.signature = "c2lnbmF0dXJl";
+    o.notes = std::move(notes);
+    return o;
+  }
+
+  void set_feed(update::FeedResult r) {
+    locked([&] { feed_ = std::move(r); });
+  }
+  // What a download sends before it returns.
+  void set_progress(std::vector<update::DownloadProgress> p) {
+    locked([&] { progress_ = std::move(p); });
+  }
+  // Runs inside the download, after its progress was sent and before it returns.
+  void set_during_download(std::function<void()> fn) {
+    locked([&] { during_download_ = std::move(fn); });
+  }
+  void set_download(PathResult r) {
+    locked([&] { download_ = std::move(r); });
+  }
+  void set_stage(PathResult r) {
+    locked([&] { stage_ = std::move(r); });
+  }
+  void set_install(std::expected<void, std::string> r) {
+    locked([&] { install_ = std::move(r); });
+  }
+
+  // The progress sink of the last download, to send late messages with.
+  update::ProgressSink last_sink() {
+    std::lock_guard lock(mutex_);
+    return sink_;
+  }
+
+  update::FeedResult fetch_feed() override { return logged("feed", feed_); }
+  PathResult download(const update::UpdateOffer& offer,
+                      const update::ProgressSink& progress) override {
+    std::vector<update::DownloadProgress> sent;
+    std::function<void()> during;
+    {
+      std::lock_guard lock(mutex_);
+      sink_ = progress;
+      sent = progress_;
+      during = during_download_;
+    }
+    for (const auto& p : sent) progress(p);
+    if (during) during();
+    return logged("download " + offer.version, download_);
+  }
+  PathResult stage(const std::filesystem::path& installer, const std::string& version) override {
+    return logged("stage " + installer.string() + " " + version, stage_);
+  }
+  std::expected<void, std::string> request_install(const std::filesystem::path& staged) override {
+    return logged("install " + staged.string(), install_);
+  }
+
+ private:
+  update::FeedResult feed_ = std::optional<update::UpdateOffer>();
+  std::vector<update::DownloadProgress> progress_;
+  PathResult download_ = std::filesystem::path("/downloads/Halvane.dmg");
+  PathResult stage_ = std::filesystem::path("/Applications/.Halvane-update.app");
+  std::expected<void, std::string> install_;
+  update::ProgressSink sink_;
+  std::function<void()> during_download_;
+};
+
 // Records the poll thread's pauses and returns at once. Held by shared pointer: the poll thread
 // may outlive the test.
 class FakeSleeper : public std::enable_shared_from_this<FakeSleeper> {
@@ -176,5 +262,12 @@ class FakeSleeper : public std::enable_shared_from_this<FakeSleeper> {
   std::mutex mutex_;
   std::vector<std::chrono::milliseconds> pauses_;
 };
+
+// The links with an update service that cannot be reached, so that no test's Store starts a real
+// feed request with its start-up check.
+inline halvane::ui::state::StoreLinks without_update_service(halvane::ui::state::StoreLinks links) {
+  links.updater = halvane::ui::state::offline_store_links().updater;
+  return links;
+}
 
 }  // namespace test_support

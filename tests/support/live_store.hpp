@@ -26,7 +26,7 @@ class LiveStoreTest : public ::testing::Test, protected UiDriver {
   }
 
   halvane::ui::state::Store& start() {
-    return start_with(halvane::ui::state::StoreLinks{core_, host_, sleeper_->sleeper()});
+    return start_with(halvane::ui::state::StoreLinks{core_, host_, sleeper_->sleeper(), updater_});
   }
   halvane::ui::state::Store& start_with(halvane::ui::state::StoreLinks links) {
     store_ = std::make_unique<halvane::ui::state::Store>(
@@ -46,6 +46,7 @@ class LiveStoreTest : public ::testing::Test, protected UiDriver {
   std::shared_ptr<FakeCoreLink> core_ = std::make_shared<FakeCoreLink>();
   std::shared_ptr<FakeHost> host_ = std::make_shared<FakeHost>();
   std::shared_ptr<FakeSleeper> sleeper_ = std::make_shared<FakeSleeper>();
+  std::shared_ptr<FakeUpdateLink> updater_ = std::make_shared<FakeUpdateLink>();
   std::unique_ptr<halvane::ui::state::Store> store_;
 };
 

@@ -85,6 +85,11 @@ std::function<void()> or_nothing(const std::function<void()>& fn) {
 
 }  // namespace
 
+UpdateActions store_update_actions(Store& store) {
+  return {.download = [&store] { store.download_update(); },
+          .recheck = [&store] { store.check_update(); }};
+}
+
 UpdateDialogModel update_dialog_model(const OfferText& offer, const state::DownloadState& dl) {
   UpdateDialogModel m;
   m.offer = offer;

@@ -44,6 +44,9 @@ struct UpdateActions {
   std::function<void()> recheck;
 };
 
+// The Store's own update steps: "upd-go" downloads the offer, "upd-retry" checks again.
+UpdateActions store_update_actions(state::Store& store);
+
 // "update-modal": offer, downloading, installing or failed.
 QWidget* render_update_dialog(const UpdateDialogModel& model, state::Store& store,
                               const UpdateActions& actions);

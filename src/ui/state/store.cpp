@@ -42,6 +42,7 @@ Store::Store(PrefsFile prefs_file, StoreLinks links, QObject* parent)
       [this](ActivityMessage message) { apply_call_page(std::move(message)); });
   start_activity_poll_thread(links_.core, links_.sleep, activity_);
   schedule_tick(std::chrono::milliseconds(0));
+  startup_update_check();
 }
 
 Store::~Store() {
@@ -154,9 +155,11 @@ void Store::toggle_sidebar() {
 }
 
 void Store::postpone_update() {
-  if (std::holds_alternative<download::Downloading>(state_.download) ||
-      std::holds_alternative<download::Installing>(state_.download)) {
-    return;
+  if (update_busy()) return;
+  if (state_.update_offer) {
+    const std::int64_t now_s = Runtime::current().clock().wall_ms() / 1000;
+    state_.prefs.update_later = std::pair(state_.update_offer->version, now_s);
+    save_prefs();
   }
   state_.update_modal_open = false;
   state_.download = download::Idle{};
@@ -206,13 +209,6 @@ void Store::set_onboarding_hold(OnboardingHold hold) {
 void Store::finish_onboarding() {
   state_.onboarding_hold.reset();
   state_.page = PageKind::Projects;
-  emit changed();
-}
-
-void Store::take_update_offer(UpdateOffer offer) {
-  state_.update_offer = std::move(offer);
-  state_.download = download::Idle{};
-  state_.update_modal_open = true;
   emit changed();
 }
 

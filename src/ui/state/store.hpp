@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <expected>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,8 +29,8 @@
 #include "ui/state/prefs_file.hpp"
 #include "ui/state/store_links.hpp"
 #include "ui/state/toast.hpp"
-#include "ui/state/update_offer.hpp"
 #include "ui/style/theme.hpp"
+#include "update/update_offer.hpp"
 
 namespace halvane::ui::state {
 
@@ -83,7 +84,8 @@ struct StoreState {
   // The feed failed since the last page that was applied.
   bool activity_error = false;
 
-  std::optional<UpdateOffer> update_offer;
+  // The newer version the last check found.
+  std::optional<update::UpdateOffer> update_offer;
   DownloadState download = download::Idle{};
   bool update_modal_open = false;
   bool update_bar_hidden = false;
@@ -174,8 +176,16 @@ class Store final : public QObject {
   void set_onboarding_hold(OnboardingHold hold);
   // Drops the hold and shows the projects.
   void finish_onboarding();
-  // An update check found `offer`: the dialog opens on it.
-  void take_update_offer(UpdateOffer offer);
+  // An update check found `offer`: the dialog opens on it, unless an update downloads or
+  // installs.
+  void take_update_offer(update::UpdateOffer offer);
+
+  // Updates. A download or an installation under way is never disturbed: a second download does
+  // not start, and a check that ends meanwhile changes nothing.
+  // Checks the feed; an offer found is downloaded at once, a failure shown in the dialog.
+  void check_update();
+  // Downloads, checks and stages the held offer, then hands it to the host.
+  void download_update();
 
   // The one-second tick: starts the reads that are due and keeps relative times fresh.
   void tick();
@@ -214,6 +224,13 @@ class Store final : public QObject {
   void apply_projects(std::expected<api::ProjectList, api::ApiError> reply);
   void apply_notice(const api::Notice& notice);
   void tell_host(std::string text);
+  void startup_update_check();
+  bool update_busy() const;
+  void apply_startup_update(update::FeedResult result);
+  void apply_update_offer(update::FeedResult result);
+  void apply_download_progress(const update::DownloadProgress& progress);
+  void apply_update_download(std::expected<std::filesystem::path, std::string> result);
+  void request_update_install(std::filesystem::path staged);
 
   StoreState state_;
   PrefsFile prefs_file_;

@@ -4,6 +4,8 @@
 
 #include "macos/ipc/command_client.hpp"
 #include "text/core_texts.hpp"
+#include "update/install_request.hpp"
+#include "update/staging.hpp"
 
 namespace halvane::ui::state {
 namespace {
@@ -78,20 +80,59 @@ class NoHostLink final : public HostLink {
   bool send(std::string_view) override { return false; }
 };
 
+class OfflineUpdateLink final : public UpdateLink {
+ public:
+  update::FeedResult fetch_feed() override { return down(); }
+  std::expected<std::filesystem::path, std::string> download(const update::UpdateOffer&,
+                                                             const update::ProgressSink&) override {
+    return down();
+  }
+  std::expected<std::filesystem::path, std::string> stage(const std::filesystem::path&,
+                                                          const std::string&) override {
+    return down();
+  }
+  std::expected<void, std::string> request_install(const std::filesystem::path&) override {
+    return down();
+  }
+
+ private:
+  static std::unexpected<std::string> down() {
+    return std::unexpected(std::string("无法连接更新服务，请检查网络后重试。"));
+  }
+};
+
 }  // namespace
 
 bool SocketHostLink::send(std::string_view text) {
   return ipc::send_command(data_dir_, "host", text);
 }
 
+update::FeedResult SystemUpdateLink::fetch_feed() { return update::fetch_update_feed(); }
+
+std::expected<std::filesystem::path, std::string> SystemUpdateLink::download(
+    const update::UpdateOffer& offer, const update::ProgressSink& progress) {
+  return update::download_update(offer, progress);
+}
+
+std::expected<std::filesystem::path, std::string> SystemUpdateLink::stage(
+    const std::filesystem::path& installer, const std::string& version) {
+  return update::stage_update_bundle(installer, version);
+}
+
+std::expected<void, std::string> SystemUpdateLink::request_install(
+    const std::filesystem::path& staged) {
+  return update::request_update_install(staged);
+}
+
 StoreLinks production_store_links(const std::filesystem::path& data_dir) {
   return StoreLinks{std::make_shared<ApiCoreLink>(), std::make_shared<SocketHostLink>(data_dir),
-                    [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); }};
+                    [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); },
+                    std::make_shared<SystemUpdateLink>()};
 }
 
 StoreLinks offline_store_links() {
   return StoreLinks{std::make_shared<OfflineCoreLink>(), std::make_shared<NoHostLink>(),
-                    [](std::chrono::milliseconds) {}};
+                    [](std::chrono::milliseconds) {}, std::make_shared<OfflineUpdateLink>()};
 }
 
 }  // namespace halvane::ui::state

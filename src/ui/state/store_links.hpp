@@ -17,6 +17,8 @@
 #include "api/notifications.hpp"
 #include "api/projects.hpp"
 #include "api/status.hpp"
+#include "update/download.hpp"
+#include "update/feed.hpp"
 
 namespace halvane::ui::state {
 
@@ -70,6 +72,33 @@ class SocketHostLink final : public HostLink {
   std::filesystem::path data_dir_;
 };
 
+// The updater's steps, each blocking; run on the background executor, never on the UI thread.
+// Failures are the user's texts. Tests substitute a scripted updater.
+class UpdateLink {
+ public:
+  virtual ~UpdateLink() = default;
+  virtual update::FeedResult fetch_feed() = 0;
+  // The verified installer's path; progress arrives on the downloading thread.
+  virtual std::expected<std::filesystem::path, std::string> download(
+      const update::UpdateOffer& offer, const update::ProgressSink& progress) = 0;
+  // The staged bundle's path.
+  virtual std::expected<std::filesystem::path, std::string> stage(
+      const std::filesystem::path& installer, const std::string& version) = 0;
+  // Hands the staged bundle to the host ("install").
+  virtual std::expected<void, std::string> request_install(const std::filesystem::path& staged) = 0;
+};
+
+// The real updater.
+class SystemUpdateLink final : public UpdateLink {
+ public:
+  update::FeedResult fetch_feed() override;
+  std::expected<std::filesystem::path, std::string> download(
+      const update::UpdateOffer& offer, const update::ProgressSink& progress) override;
+  std::expected<std::filesystem::path, std::string> stage(const std::filesystem::path& installer,
+                                                          const std::string& version) override;
+  std::expected<void, std::string> request_install(const std::filesystem::path& staged) override;
+};
+
 // Pauses the activity poll thread; tests substitute one that returns at once.
 using Sleeper = std::function<void(std::chrono::milliseconds)>;
 
@@ -78,12 +107,13 @@ struct StoreLinks {
   std::shared_ptr<CoreLink> core;
   std::shared_ptr<HostLink> host;
   Sleeper sleep;
+  std::shared_ptr<UpdateLink> updater;
 };
 
-// The real local API, the host of this data folder and real sleeps.
+// The real local API, the host of this data folder, real sleeps and the real updater.
 StoreLinks production_store_links(const std::filesystem::path& data_dir);
 
-// No core and no host: every operation fails as when the core is not running.
+// No core, no host and no update service: every operation fails as when they cannot be reached.
 StoreLinks offline_store_links();
 
 }  // namespace halvane::ui::state

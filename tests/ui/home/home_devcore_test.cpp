@@ -22,6 +22,7 @@
 #include "api/token.hpp"
 #include "datadir/guard.hpp"
 #include "support/dev_core_ui_test.hpp"
+#include "support/fake_store_links.hpp"
 #include "support/fixture_home.hpp"
 #include "support/private_network.hpp"
 #include "support/ui_runtime.hpp"
@@ -60,7 +61,8 @@ class HomeAgainstDevCore : public test_support::DevCoreUiTest {
 
   void open_home() {
     store_ = std::make_unique<Store>(PrefsFile(data_dir_ / "desktop-ui.json"),
-                                     halvane::ui::state::production_store_links(data_dir_));
+                                     test_support::without_update_service(
+                                         halvane::ui::state::production_store_links(data_dir_)));
     home_page_ = std::make_unique<Home>(*store_);
     home_page_->resize(900, 800);
     home_page_->show();

@@ -16,6 +16,7 @@
 #include "api/token.hpp"
 #include "datadir/guard.hpp"
 #include "support/dev_core.hpp"
+#include "support/fake_store_links.hpp"
 #include "support/fixture_home.hpp"
 #include "support/private_network.hpp"
 #include "support/test_secrets.hpp"
@@ -47,7 +48,8 @@ class OnboardingAgainstDevCore : public ::testing::Test {
         std::make_unique<test_support::TestRuntime>(std::make_unique<halvane::ui::PoolExecutor>());
     StoreHandle::install(std::make_unique<halvane::ui::state::Store>(
         halvane::ui::state::PrefsFile(data_dir_ / "desktop-ui.json"),
-        halvane::ui::state::production_store_links(data_dir_)));
+        test_support::without_update_service(
+            halvane::ui::state::production_store_links(data_dir_))));
     window_ = std::make_unique<halvane::ui::shell::MainWindow>(StoreHandle::get());
     window_->resize(1000, 900);
     window_->show();

@@ -38,9 +38,10 @@ using halvane::ui::state::ToastKind;
 class OnboardingFixture : public ::testing::Test, protected test_support::UiDriver {
  protected:
   OnboardingFixture() {
-    StoreHandle::install(
-        std::make_unique<Store>(halvane::ui::state::PrefsFile(home_.path() / "desktop-ui.json"),
-                                halvane::ui::state::StoreLinks{link_, host_, sleeper_->sleeper()}));
+    StoreHandle::install(std::make_unique<Store>(
+        halvane::ui::state::PrefsFile(home_.path() / "desktop-ui.json"),
+        halvane::ui::state::StoreLinks{link_, host_, sleeper_->sleeper(),
+                                       halvane::ui::state::offline_store_links().updater}));
     watch(store());
     style::install_pal(style::Pal::light());
     style::apply_theme_tokens(&window_, style::Pal::light());

@@ -13,6 +13,7 @@
 #include "api/token.hpp"
 #include "datadir/guard.hpp"
 #include "support/dev_core.hpp"
+#include "support/fake_store_links.hpp"
 #include "support/fixture_home.hpp"
 #include "support/private_network.hpp"
 #include "support/ui_runtime.hpp"
@@ -62,8 +63,9 @@ TEST(PaletteAgainstDevCore, BothProjectsAppearUnderProjectsAsPlainText) {
   ASSERT_TRUE(listed && listed->projects.size() == 2);
   ASSERT_TRUE(api::rename_project(listed->projects[1].id, "<b>x</b>"));
 
-  Store store(PrefsFile(data_dir / "desktop-ui.json"),
-              halvane::ui::state::production_store_links(data_dir));
+  Store store(
+      PrefsFile(data_dir / "desktop-ui.json"),
+      test_support::without_update_service(halvane::ui::state::production_store_links(data_dir)));
   halvane::ui::shell::MainWindow window(store);
   window.resize(1120, 760);
   window.show();

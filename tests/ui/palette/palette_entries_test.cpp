@@ -70,7 +70,10 @@ TEST(PaletteEntries, ActionsFollowThemeSidebarAndOffer) {
     StoreState s;
     s.prefs.theme = c.theme;
     s.prefs.sidebar_collapsed = c.collapsed;
-    if (c.offer) s.update_offer = state::UpdateOffer{*c.offer, std::nullopt};
+    if (c.offer) {
+      s.update_offer.emplace();
+      s.update_offer->version = *c.offer;
+    }
     const auto entries = shown(s);
     EXPECT_EQ(titles(entries, kGroupActions), c.actions) << c.theme;
     Titles all = titles(entries);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/fake_store_links.hpp"
 #include "support/fixture_home.hpp"
 #include "support/scripted_core.hpp"
 #include "support/stand_in_log.hpp"
@@ -263,7 +264,7 @@ TEST_F(PaletteTest, TheSidebarEntryFollowsTheSidebar) {
 }
 
 TEST_F(PaletteTest, TheUpdateEntryOpensTheDialogAboveTheClosedPalette) {
-  store_->take_update_offer({"0.0.56", std::nullopt});
+  store_->take_update_offer(test_support::FakeUpdateLink::offer("0.0.56"));
   store_->postpone_update();
   settle();
   ASSERT_EQ(find("update-modal"), nullptr);

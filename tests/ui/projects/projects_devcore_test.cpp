@@ -11,6 +11,7 @@
 
 #include "api/json.hpp"
 #include "support/dev_core_ui_test.hpp"
+#include "support/fake_store_links.hpp"
 #include "support/path_answers.hpp"
 #include "ui/pages/projects/projects.hpp"
 #include "ui/state/store.hpp"
@@ -29,7 +30,8 @@ class ProjectsAgainstDevCore : public test_support::DevCoreUiTest {
     ASSERT_NO_FATAL_FAILURE(DevCoreUiTest::SetUp());
     ASSERT_NO_FATAL_FAILURE(start());
     store_ = std::make_unique<Store>(PrefsFile(data_dir_ / "desktop-ui.json"),
-                                     halvane::ui::state::production_store_links(data_dir_));
+                                     test_support::without_update_service(
+                                         halvane::ui::state::production_store_links(data_dir_)));
     page_ = std::make_unique<Projects>(*store_);
     page_->resize(1000, 800);
     page_->show();

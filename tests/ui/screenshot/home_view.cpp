@@ -142,7 +142,8 @@ halvane::ui::state::Store* new_store(bool stopped) {
                                     (stopped ? "desktop-ui-stopped.json" : "desktop-ui.json")),
       halvane::ui::state::StoreLinks{
           std::make_shared<BusyCoreLink>(stopped), std::make_shared<NoHost>(),
-          [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); }});
+          [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); },
+          halvane::ui::state::offline_store_links().updater});
 }
 
 halvane::ui::state::Store& store(bool stopped) {

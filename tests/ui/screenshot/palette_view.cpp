@@ -36,9 +36,10 @@ state::Store& palette_store() {
                      {"p-web", "website", R"(\\?\C:\Users\me\website)"},
                      {"p-notes", "<b>notes</b>", "/Users/me/Documents/very/long/path/to/notes"}};
     core->set_projects(list);
-    auto* s = new state::Store(state::PrefsFile(home.path() / "desktop-ui.json"),
-                               state::StoreLinks{core, host, sleeper->sleeper()});
-    s->take_update_offer({"0.0.56", std::nullopt});
+    auto* s = new state::Store(
+        state::PrefsFile(home.path() / "desktop-ui.json"),
+        state::StoreLinks{core, host, sleeper->sleeper(), state::offline_store_links().updater});
+    s->take_update_offer(test_support::FakeUpdateLink::offer("0.0.56"));
     s->refresh_projects();
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (!s->state().projects && std::chrono::steady_clock::now() < deadline) {

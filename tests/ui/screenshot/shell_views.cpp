@@ -79,8 +79,11 @@ std::unique_ptr<QWidget> dialogs_view() {
   d.last_progress = d.started + std::chrono::seconds(4);
   for (const state::DownloadState& dl :
        {state::DownloadState(state::download::Idle{}), state::DownloadState(d),
-        state::DownloadState(
-            state::download::Failed{QStringLiteral("安装包的签名不对，已拒绝安装。")})}) {
+        // The updater's longest failure text must wrap inside the box.
+        state::DownloadState(state::download::Failed{QStringLiteral(
+            "Halvane "
+            "现在是从下载文件夹或安装包里直接打开的。请先把它拖到「应用程序」文件夹，从那里打开后"
+            "再更新。")})}) {
     auto* pane = new QWidget;
     pane->setMinimumSize(480, 420);
     QWidget* dialog = shell::render_update_dialog(

@@ -246,7 +246,7 @@ TEST(BannerModel, EachBannerOnlyWhileItsConditionHolds) {
   EXPECT_EQ(shell::banner_model(s).announcement_tone, text::Tone::Warn);
   s.prefs.announcement_dismissed = "维护通知";
   EXPECT_FALSE(shell::banner_model(s).announcement);
-  s.update_offer = state::UpdateOffer{"0.0.99", std::nullopt};
+  s.update_offer.emplace().version = "0.0.99";
   s.update_modal_open = true;
   EXPECT_FALSE(shell::banner_model(s).offer_version);
   s.update_modal_open = false;

@@ -18,6 +18,7 @@
 #include "base/readable.hpp"
 #include "base/unicode.hpp"
 #include "datadir/guard.hpp"
+#include "support/fake_store_links.hpp"
 #include "support/fixture_home.hpp"
 #include "support/private_network.hpp"
 #include "support/ui_runtime.hpp"
@@ -50,8 +51,9 @@ class StoreAgainstHostileCore : public ::testing::Test {
     api::forget_local_api_token();
     rt_ =
         std::make_unique<test_support::TestRuntime>(std::make_unique<halvane::ui::PoolExecutor>());
-    store_ = std::make_unique<Store>(PrefsFile(data_dir_ / "desktop-ui.json"),
-                                     production_store_links(data_dir_));
+    store_ = std::make_unique<Store>(
+        PrefsFile(data_dir_ / "desktop-ui.json"),
+        test_support::without_update_service(production_store_links(data_dir_)));
   }
   void TearDown() override { store_.reset(); }
 

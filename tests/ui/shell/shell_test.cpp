@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/fake_store_links.hpp"
 #include "support/fixture_home.hpp"
 #include "support/scripted_core.hpp"
 #include "support/ui_driver.hpp"
@@ -24,6 +25,7 @@ using halvane::ui::state::PrefsFile;
 using halvane::ui::state::Store;
 using halvane::ui::state::StoreState;
 using halvane::ui::state::ToastKind;
+using test_support::FakeUpdateLink;
 using test_support::process_ui_events;
 namespace download = halvane::ui::state::download;
 
@@ -224,7 +226,7 @@ TEST_F(ShellTest, PreviewModeKeepsTheFirstRunFlow) {
 
 TEST_F(ShellTest, UpdateDialogPostponesToTheBannerAndEscapeDoesTheSame) {
   store_->apply_status(ready_status());
-  store_->take_update_offer({"0.0.99", std::string("更快的连接。")});
+  store_->take_update_offer(FakeUpdateLink::offer("0.0.99", "更快的连接。"));
   settle();
   ASSERT_NE(find("update-modal"), nullptr);
   EXPECT_EQ(find("upd-bar-go"), nullptr);
@@ -246,7 +248,7 @@ TEST_F(ShellTest, UpdateDialogPostponesToTheBannerAndEscapeDoesTheSame) {
 }
 
 TEST_F(ShellTest, EscapeAnswersThePromptBeforeItPostponesTheUpdate) {
-  store_->take_update_offer({"0.0.99", std::nullopt});
+  store_->take_update_offer(FakeUpdateLink::offer("0.0.99"));
   std::optional<bool> answer;
   store_->confirm("t", "b", "好", false).then(&shell(), [&](bool yes) { answer = yes; });
   settle();

@@ -103,7 +103,8 @@ TEST_F(StatusApply, PausingOrResumingTellsTheHostOverItsSocket) {
   const auto data = home_.path() / "data";
   HostSocket host;
   ASSERT_TRUE(ipc::start_host_command_server(data, "host", host.handler()).has_value());
-  start_with(StoreLinks{core_, std::make_shared<SocketHostLink>(data), sleeper_->sleeper()});
+  start_with(
+      StoreLinks{core_, std::make_shared<SocketHostLink>(data), sleeper_->sleeper(), updater_});
 
   const auto with_tunnel = [](const char* tunnel) {
     auto s = settled_status();

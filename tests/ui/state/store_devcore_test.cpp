@@ -8,6 +8,7 @@
 #include "api/token.hpp"
 #include "datadir/guard.hpp"
 #include "support/dev_core.hpp"
+#include "support/fake_store_links.hpp"
 #include "support/fixture_home.hpp"
 #include "support/private_network.hpp"
 #include "support/ui_runtime.hpp"
@@ -34,8 +35,9 @@ class StoreAgainstDevCore : public ::testing::Test {
     api::forget_local_api_token();
     rt_ =
         std::make_unique<test_support::TestRuntime>(std::make_unique<halvane::ui::PoolExecutor>());
-    store_ = std::make_unique<Store>(PrefsFile(data_dir_ / "desktop-ui.json"),
-                                     production_store_links(data_dir_));
+    store_ = std::make_unique<Store>(
+        PrefsFile(data_dir_ / "desktop-ui.json"),
+        test_support::without_update_service(production_store_links(data_dir_)));
   }
   void TearDown() override { store_.reset(); }
 

@@ -233,6 +233,8 @@ TEST_F(StoreTick, StaleAccountRepliesAreDropped) {
 }
 
 TEST_F(StoreTick, RendersEverySecondWhileSomethingMoves) {
+  // The start-up update check at 3 s changes nothing when it fails.
+  updater_->set_feed(std::unexpected(std::string("无法连接更新服务，请检查网络后重试。")));
   start();
   tick();
   QSignalSpy changed(store_.get(), &Store::changed);

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "support/data_home.hpp"
 #include "update/app_bundle.hpp"
@@ -13,55 +12,10 @@
 namespace fs = std::filesystem;
 
 namespace update_test {
-namespace {
-const fs::path kFixtures = fs::path(HALVANE_SOURCE_DIR) / "tests/fixtures/update";
-
-std::string run_minisign(const std::vector<std::string>& args) {
-  return test_support::run_to_end("/usr/bin/minisign", args);
-}
-
-std::string base64(std::string_view bytes) {
-  static constexpr char kDigits[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-    std::uint32_t chunk = 0;
-    for (std::size_t j = 0; j < 3; ++j) {
-      chunk = chunk << 8 | (j < n ? static_cast<unsigned char>(bytes[i + j]) : 0u);
-    }
-    for (std::size_t j = 0; j < 4; ++j) {
-      out += j <= n ? kDigits[(chunk >> (18 - 6 * j)) & 63] : '=';
-    }
-  }
-  return out;
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-}  // namespace
-
-std::string minisign_signature(const fs::path& file, const std::string& comment,
-                               const SignOptions& options) {
-  const fs::path key = options.key.empty() ? kFixtures / "signing.key" : options.key;
-  const fs::path signature = file.string() + ".minisig";
-  std::vector<std::string> args = {"-S", "-s", key, "-m", file, "-x", signature, "-t", comment};
-  if (options.legacy) args.push_back("-l");
-  run_minisign(args);
-  return base64(read_file(signature));
-}
-
-std::string trusted_comment(const std::string& file, const std::string& version) {
-  return "timestamp:1\tfile:" + file + "\tversion:" + version;
-}
-
 fs::path other_signing_key(const fs::path& dir) {
   fs::create_directories(dir);
-  run_minisign({"-G", "-W", "-f", "-p", dir / "other.pub", "-s", dir / "other.key"});
+  test_support::run_to_end("/usr/bin/minisign",
+                           {"-G", "-W", "-f", "-p", dir / "other.pub", "-s", dir / "other.key"});
   return dir / "other.key";
 }
 

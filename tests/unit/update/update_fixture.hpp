@@ -10,6 +10,7 @@
 
 #include "support/app_bundle.hpp"
 #include "support/https_test_server.hpp"
+#include "support/installer_signing.hpp"
 
 namespace update_test {
 
@@ -19,17 +20,9 @@ std::string failure_of(const std::expected<T, std::string>& result) {
   return result ? std::string() : result.error();
 }
 
-// Signs `file` with the minisign tool and returns what a feed's `signature` holds: Base64 of the
-// whole signature file. `key` defaults to the key the test programs trust.
-struct SignOptions {
-  std::filesystem::path key;
-  bool legacy = false;
-};
-std::string minisign_signature(const std::filesystem::path& file, const std::string& comment,
-                               const SignOptions& options = {});
-
-// "timestamp:1<TAB>file:<file><TAB>version:<version>", as the release tooling writes it.
-std::string trusted_comment(const std::string& file, const std::string& version);
+using test_support::minisign_signature;
+using test_support::SignOptions;
+using test_support::trusted_comment;
 
 // A fresh minisign key pair in `dir` that the test programs do not trust; the secret key's path.
 std::filesystem::path other_signing_key(const std::filesystem::path& dir);

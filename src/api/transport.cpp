@@ -16,9 +16,10 @@ namespace {
 constexpr std::chrono::milliseconds kConnectTimeout{2000};
 constexpr std::chrono::seconds kWriteTimeout{10};
 
+// Never destroyed: requests on background threads may still read it while the process exits.
 Transport& transport_slot() {
-  static Transport slot = send_request;
-  return slot;
+  static auto* slot = new Transport(send_request);
+  return *slot;
 }
 
 ApiError io_failure(std::string_view log_prefix, std::string_view error) {

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "api/token.hpp"
 #include "api_home.hpp"
@@ -47,6 +49,28 @@ TEST(TokenFile, OnlyASmallRegularFileGivesAToken) {
   api_test::ApiHome home;
   home.write_token("tok-1\n");
   EXPECT_EQ(local_api_token(), "tok-1");
+}
+
+// Requests on background threads may still read the token while the process exits: what they
+// read is not destroyed under them.
+TEST(TokenFileDeathTest, ReadersOnOtherThreadsSurviveTheExit) {
+  // A child of its own: the exit must not remove the home the other tests share.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  api_test::ApiHome home;
+  home.write_token("tok-1\n");
+  EXPECT_EXIT(
+      {
+        for (int i = 0; i < 4; ++i) {
+          std::thread([] {
+            for (;;) {
+              forget_local_api_token();
+              (void)local_api_token();
+            }
+          }).detach();
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -20,8 +20,6 @@
 #include "support/installer_signing.hpp"
 #include "support/ui_runtime.hpp"
 #include "ui/shell/main_window.hpp"
-#include "ui/shell/overlays.hpp"
-#include "ui/shell/shell.hpp"
 #include "ui/state/store.hpp"
 #include "update/app_bundle.hpp"
 
@@ -136,7 +134,6 @@ class UpdateFromWindow : public InstalledHost {
     store_ = std::make_unique<state::Store>(state::PrefsFile(home_.path() / "desktop-ui.json"),
                                             state::production_store_links(data_dir_));
     window_ = std::make_unique<halvane::ui::shell::MainWindow>(*store_);
-    window_->shell()->set_update_actions(halvane::ui::shell::store_update_actions(*store_));
     window_->resize(1120, 760);
     window_->show();
   }

@@ -49,7 +49,10 @@ void dismiss_on_escape(state::Store& store) {
 }
 
 Shell::Shell(state::Store& store, QWidget* parent)
-    : QWidget(parent), store_(store), render_(this, [this] { render(); }) {
+    : QWidget(parent),
+      store_(store),
+      update_actions_(store_update_actions(store)),
+      render_(this, [this] { render(); }) {
   setObjectName(QStringLiteral("root"));
   setFocusPolicy(Qt::StrongFocus);
   setAutoFillBackground(true);
@@ -91,12 +94,6 @@ Shell::Shell(state::Store& store, QWidget* parent)
 }
 
 Shell::~Shell() { qApp->removeEventFilter(this); }
-
-void Shell::set_update_actions(UpdateActions actions) {
-  update_actions_ = std::move(actions);
-  update_shown_.reset();
-  render_.request();
-}
 
 std::optional<state::PageKind> Shell::page_kind() const {
   if (!page_) return std::nullopt;

@@ -53,9 +53,6 @@ class Shell final : public QWidget {
   void close_palette();
   palette::Palette* palette() const { return palette_; }
 
-  // Wired by whoever runs the update download.
-  void set_update_actions(UpdateActions actions);
-
   std::optional<state::PageKind> page_kind() const;
   QWidget* page_view() const;
   bool holds_onboarding() const { return onboarding_ != nullptr; }

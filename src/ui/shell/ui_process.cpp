@@ -26,7 +26,6 @@
 #include "ui/shell/crash_hook.hpp"
 #include "ui/shell/main_window.hpp"
 #include "ui/shell/preview_mode.hpp"
-#include "ui/shell/shell.hpp"
 #include "ui/shell/window_geometry.hpp"
 #include "ui/state/app_store.hpp"
 #include "ui/state/store_handle.hpp"
@@ -76,9 +75,7 @@ std::unique_ptr<MainWindow> start_ui_app(QApplication& app) {
   QApplication::setQuitOnLastWindowClosed(true);
   style::install_pal(style::Pal::light());
   state::StoreHandle::install(state::create_app_store());
-  state::Store& store = state::StoreHandle::get();
-  auto window = std::make_unique<MainWindow>(store);
-  window->shell()->set_update_actions(store_update_actions(store));
+  auto window = std::make_unique<MainWindow>(state::StoreHandle::get());
   install_app_menu(window.get());
   window->setMinimumSize(kMinWindowSize);
   window->setGeometry(window_bounds(primary_display()));

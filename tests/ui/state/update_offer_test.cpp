@@ -8,7 +8,6 @@
 #include "support/scripted_core.hpp"
 #include "ui/shell/banners.hpp"
 #include "ui/shell/main_window.hpp"
-#include "ui/shell/shell.hpp"
 
 namespace {
 
@@ -108,7 +107,6 @@ TEST_F(UpdateOffer, TheStartUpCheckOpensTheDialogUnlessThisVersionWasPostponedRe
 TEST_F(UpdateOffer, ADownloadRunsOnceWhateverArrivesMeanwhile) {
   start_with_offer(FakeUpdateLink::offer("1.0.0"));
   halvane::ui::shell::MainWindow window(*store_);
-  window.shell()->set_update_actions(halvane::ui::shell::store_update_actions(*store_));
   window.resize(1120, 760);
   window.show();
   settle();

@@ -136,7 +136,7 @@ TEST_F(SkillsAgainstDevCore, AValidFolderIsAppendedToTheWholeListAndAPickedOneOn
                                     api::Json{{"roots", {first.string(), second.string()}}}};
   EXPECT_EQ(puts(), sent);
   EXPECT_EQ(page_->list()->roots[1].path, second.string());
-  EXPECT_NE(find("gsk-root-1"), nullptr);
+  EXPECT_TRUE(wait_for([&] { return find("gsk-root-1") != nullptr; })) << "the page redraws";
 
   test_support::PathAnswers picker;
   click(find("root-browse"));
@@ -145,7 +145,9 @@ TEST_F(SkillsAgainstDevCore, AValidFolderIsAppendedToTheWholeListAndAPickedOneOn
   picker.answer_next({(home_.path() / "picked").string()});
   ASSERT_TRUE(wait_for([&] { return !input()->text().isEmpty(); }));
   EXPECT_EQ(input()->text().toStdString(), (home_.path() / "picked").string());
-  QTest::qWait(50);
+  // An add would start at once: under way, or refused for the folder that does not exist.
+  EXPECT_FALSE(page_->busy());
+  EXPECT_EQ(page_->error(), "");
   EXPECT_EQ(puts().size(), 2u) << "picking adds nothing";
 }
 

@@ -52,10 +52,16 @@ CallState call_state_of(const CallEvent& call) {
                   {"ok", CallState::Ok},
                   {"partial", CallState::Partial},
                   {"background", CallState::Background},
-                  {"error", CallState::Error}});
+                  {"error", CallState::Error},
+                  {"aborted", CallState::Aborted}});
 }
 
 bool call_running(const CallEvent& call) { return call_state_of(call) == CallState::Running; }
+
+bool call_failed(const CallEvent& call) {
+  const CallState state = call_state_of(call);
+  return state == CallState::Error || state == CallState::Partial || state == CallState::Aborted;
+}
 
 bool call_is_card_auto(const CallEvent& call) { return call.category == "card_auto"; }
 

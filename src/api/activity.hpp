@@ -180,7 +180,7 @@ std::expected<Json, ApiError> clear_calls();
 
 // What views and the host ask of a call's state and a job's status; the records keep the raw
 // text, and a word this build does not know reads as `Other`.
-enum class CallState : std::uint8_t { Running, Ok, Partial, Background, Error, Other };
+enum class CallState : std::uint8_t { Running, Ok, Partial, Background, Error, Aborted, Other };
 enum class JobStatus : std::uint8_t {
   Queued,
   Running,
@@ -196,6 +196,8 @@ enum class JobStatus : std::uint8_t {
 
 CallState call_state_of(const CallEvent& call);
 bool call_running(const CallEvent& call);
+// Ended without doing all it set out to do: "error", "partial" or "aborted".
+bool call_failed(const CallEvent& call);
 // The core's own card-keeping calls, which the feed does not count as the assistant's work.
 bool call_is_card_auto(const CallEvent& call);
 JobStatus job_status_of(std::string_view status);

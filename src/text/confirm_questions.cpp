@@ -128,4 +128,9 @@ Question repair_service_question() {
           "修复", false};
 }
 
+Question clear_calls_question() {
+  return {"清空调用记录", "清空本机保存的全部调用记录？这不会影响 AI 助手正在进行的操作。", "清空",
+          true};
+}
+
 }  // namespace text

@@ -41,5 +41,6 @@ Question skill_folder_remove_question(const std::optional<api::GlobalSkills>& lo
 Question computer_level_question(std::int64_t level);
 Question disable_commands_question();
 Question repair_service_question();
+Question clear_calls_question();
 
 }  // namespace text

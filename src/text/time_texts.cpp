@@ -15,16 +15,6 @@ constexpr std::int64_t kMinuteMs = 60'000;
 constexpr std::int64_t kHourMs = 3'600'000;
 constexpr std::int64_t kDayMs = 86'400'000;
 
-// now − ts without overflow: timestamps from the core may hold any 64-bit value.
-std::int64_t elapsed_ms(std::int64_t ts_ms, std::int64_t now_ms) {
-  std::int64_t d = 0;
-  if (__builtin_sub_overflow(now_ms, ts_ms, &d)) {
-    return now_ms < 0 ? std::numeric_limits<std::int64_t>::min()
-                      : std::numeric_limits<std::int64_t>::max();
-  }
-  return d;
-}
-
 template <typename... Args>
 std::string format(const char* pattern, Args... args) {
   char buffer[128];
@@ -62,6 +52,15 @@ std::string_view time_group_label(std::int64_t ts_ms, std::int64_t now_ms) {
   if (same_local_day(ts, now)) return "今天";
   if (is_previous_local_day(ts, now)) return "昨天";
   return "更早";
+}
+
+std::int64_t elapsed_ms(std::int64_t ts_ms, std::int64_t now_ms) {
+  std::int64_t d = 0;
+  if (__builtin_sub_overflow(now_ms, ts_ms, &d)) {
+    return now_ms < 0 ? std::numeric_limits<std::int64_t>::min()
+                      : std::numeric_limits<std::int64_t>::max();
+  }
+  return d;
 }
 
 std::string ago_text(std::int64_t ts_ms, std::int64_t now_ms) {

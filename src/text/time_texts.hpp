@@ -16,6 +16,9 @@ inline constexpr std::string_view kUnknownValue = "—";
 // "刚刚", "1 小时内", "今天", "昨天" or "更早".
 std::string_view time_group_label(std::int64_t ts_ms, std::int64_t now_ms);
 
+// now − ts without overflow: timestamps from the core may hold any 64-bit value.
+std::int64_t elapsed_ms(std::int64_t ts_ms, std::int64_t now_ms);
+
 std::string ago_text(std::int64_t ts_ms, std::int64_t now_ms);
 
 // Seconds since the epoch (jobs); callers pass the wall clock as now.

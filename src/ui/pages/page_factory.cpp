@@ -1,5 +1,6 @@
 #include "ui/pages/page_factory.hpp"
 
+#include "ui/pages/activity/activity.hpp"
 #include "ui/pages/home/home.hpp"
 #include "ui/pages/mcp/mcp.hpp"
 #include "ui/pages/onboarding/onboarding.hpp"
@@ -17,6 +18,8 @@ std::unique_ptr<QWidget> page_widget(PageKind kind, state::Store& store) {
   switch (kind) {
     case PageKind::Home:
       return std::make_unique<Home>(store);
+    case PageKind::Activity:
+      return std::make_unique<activity::Activity>(store);
     case PageKind::Projects:
       return std::make_unique<projects::Projects>(store);
     case PageKind::Mcp:

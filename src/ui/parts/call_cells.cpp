@@ -10,6 +10,7 @@
 #include "ui/widgets/elided_label.hpp"
 #include "ui/widgets/flex.hpp"
 #include "ui/widgets/label.hpp"
+#include "ui/widgets/replace_widget.hpp"
 #include "ui/widgets/rows.hpp"
 #include "ui/widgets/small_controls.hpp"
 
@@ -90,6 +91,28 @@ void CallRowFrame::mouseReleaseEvent(QMouseEvent* event) {
     emit clicked();
   }
   Box::mouseReleaseEvent(event);
+}
+
+Chevron::Chevron(int px, bool open) : px_(px), open_(open) {
+  setFixedSize(px, px);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void Chevron::set_open(bool open) {
+  if (open == open_) return;
+  open_ = open;
+  update();
+}
+
+void Chevron::paintEvent(QPaintEvent*) {
+  const QPixmap pixmap =
+      style::icon_pixmap(style::Icon::chevron, style::to_qcolor(style::pal()[Role::text_muted]),
+                         px_, devicePixelRatioF());
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.translate(px_ / 2.0, px_ / 2.0);
+  if (open_) painter.rotate(90);
+  painter.drawPixmap(QPointF(-px_ / 2.0, -px_ / 2.0), pixmap);
 }
 
 Role call_time_ink(bool running) { return running ? Role::text_muted : Role::text_faint; }
@@ -199,6 +222,23 @@ QWidget* call_duration_cell(const QString& duration, bool running) {
   cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   fix_size(cell, 64);
   return cell;
+}
+
+void update_call_cells(CallRowFrame* row, const api::CallEvent& call, const QString& when,
+                       const QString& duration, const QString& glyph_id,
+                       const std::optional<Glyph>& changed_glyph) {
+  const bool running = api::call_running(call);
+  auto* time = row->findChild<widgets::ElidedLabel*>(kCallWhenId);
+  time->set_full_text(when);
+  widgets::set_ink(time, call_time_ink(running));
+  auto* length = row->findChild<widgets::ElidedLabel*>(kCallDurationId);
+  length->set_full_text(duration);
+  widgets::set_ink(length, call_duration_ink(running));
+  widgets::set_ink(row->findChild<QWidget*>("call-title"), call_title_ink(call));
+  if (!changed_glyph) return;
+  widgets::replace_in_layout(static_cast<QBoxLayout*>(row->layout()),
+                             row->findChild<QWidget*>(glyph_id, Qt::FindDirectChildrenOnly),
+                             call_status_glyph(glyph_id, *changed_glyph));
 }
 
 }  // namespace halvane::ui::parts

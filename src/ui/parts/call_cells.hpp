@@ -35,6 +35,21 @@ class CallRowFrame : public widgets::Box {
   style::Ink stripe_;
 };
 
+// The chevron of an opening row or section, turned down while open.
+class Chevron final : public QWidget {
+  Q_OBJECT
+ public:
+  Chevron(int px, bool open);
+  void set_open(bool open);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int px_;
+  bool open_;
+};
+
 // The names of the two time cells, which a row updates in place.
 inline constexpr const char* kCallWhenId = "call-when";
 inline constexpr const char* kCallDurationId = "call-duration";
@@ -52,5 +67,11 @@ QWidget* render_command_line(const api::CallEvent& call);
 // An empty cell that takes no room without a text.
 QWidget* project_chip(const std::optional<QString>& chip);
 QWidget* call_duration_cell(const QString& duration, bool running);
+
+// Brings a row's time, duration and title inks in line with the call, in place; and its status
+// glyph "`glyph_id`" when it changed.
+void update_call_cells(CallRowFrame* row, const api::CallEvent& call, const QString& when,
+                       const QString& duration, const QString& glyph_id,
+                       const std::optional<Glyph>& changed_glyph);
 
 }  // namespace halvane::ui::parts

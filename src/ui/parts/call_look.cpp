@@ -21,6 +21,7 @@ Tone call_state_tone(api::CallState state) {
       return Tone::Err;
     case api::CallState::Running:
       return Tone::Info;
+    case api::CallState::Aborted:
     case api::CallState::Other:
       break;
   }
@@ -109,6 +110,10 @@ Glyph call_glyph(const api::CallEvent& call, const api::ActivityJob* job) {
   if (state == api::CallState::Error) icon = Icon::x;
   if (state == api::CallState::Background) icon = Icon::clock;
   return {false, icon, tone};
+}
+
+bool shows_same_command(const api::CallEvent& a, const api::CallEvent& b) {
+  return a.id == b.id && a.kind == b.kind && a.tool == b.tool && a.summary == b.summary;
 }
 
 std::string_view command_prompt(std::string_view kind) {

@@ -40,6 +40,9 @@ struct Glyph {
 };
 Glyph call_glyph(const api::CallEvent& call, const api::ActivityJob* job);
 
+// The same call with the same kind, tool and summary: its row can be updated in place.
+bool shows_same_command(const api::CallEvent& a, const api::CallEvent& b);
+
 // "$" for shell commands, "›" for scripts, else empty.
 std::string_view command_prompt(std::string_view kind);
 

@@ -4,10 +4,7 @@
 
 #include "text/time_texts.hpp"
 #include "ui/parts/call_cells.hpp"
-#include "ui/widgets/elided_label.hpp"
 #include "ui/widgets/flex.hpp"
-#include "ui/widgets/label.hpp"
-#include "ui/widgets/replace_widget.hpp"
 
 namespace halvane::ui::parts {
 
@@ -19,7 +16,7 @@ CompactCallModel compact_call_model(const api::CallEvent& call, std::int64_t now
           call_glyph(call, matched_job(call, jobs)),
           chip,
           text::ago_text(call.ts_ms, now_ms),
-          text::duration_ms_text(running ? now_ms - call.ts_ms : call.duration_ms),
+          text::duration_ms_text(running ? text::elapsed_ms(call.ts_ms, now_ms) : call.duration_ms),
           first};
 }
 
@@ -45,28 +42,13 @@ CallRowFrame* render_compact_call_row(const CompactCallModel& m) {
 
 bool update_compact_call_row(QWidget* row, const CompactCallModel& from,
                              const CompactCallModel& to) {
-  const api::CallEvent& was = from.call;
   const api::CallEvent& call = to.call;
-  if (was.id != call.id || was.kind != call.kind || was.tool != call.tool ||
-      was.summary != call.summary || from.chip != to.chip) {
-    return false;
-  }
+  if (!shows_same_command(from.call, call) || from.chip != to.chip) return false;
   auto* frame = static_cast<CallRowFrame*>(row);
   frame->set_first(to.first);
-  const bool running = api::call_running(call);
-  auto* when = frame->findChild<widgets::ElidedLabel*>(kCallWhenId);
-  when->set_full_text(QString::fromStdString(to.when));
-  widgets::set_ink(when, call_time_ink(running));
-  auto* duration = frame->findChild<widgets::ElidedLabel*>(kCallDurationId);
-  duration->set_full_text(QString::fromStdString(to.duration));
-  widgets::set_ink(duration, call_duration_ink(running));
-  widgets::set_ink(frame->findChild<QWidget*>("call-title"), call_title_ink(call));
-  if (from.glyph != to.glyph) {
-    const QString glyph_id = "glyph-c-" + QString::number(call.id);
-    widgets::replace_in_layout(static_cast<QBoxLayout*>(frame->layout()),
-                               frame->findChild<QWidget*>(glyph_id, Qt::FindDirectChildrenOnly),
-                               call_status_glyph(glyph_id, to.glyph));
-  }
+  update_call_cells(frame, call, QString::fromStdString(to.when),
+                    QString::fromStdString(to.duration), "glyph-c-" + QString::number(call.id),
+                    from.glyph != to.glyph ? std::optional(to.glyph) : std::nullopt);
   return true;
 }
 

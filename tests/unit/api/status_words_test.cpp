@@ -97,6 +97,10 @@ TEST(StatusWords, CallStatesAndNoticeKinds) {
   EXPECT_FALSE(call_running(call("background")));
   EXPECT_EQ(call_state_of(call("partial")), CallState::Partial);
   EXPECT_EQ(call_state_of(call("queued")), CallState::Other);
+  for (const char* failed : {"error", "partial", "aborted"}) EXPECT_TRUE(call_failed(call(failed)));
+  for (const char* not_failed : {"ok", "running", "background", "Error", "cancelled"}) {
+    EXPECT_FALSE(call_failed(call(not_failed))) << not_failed;
+  }
   EXPECT_EQ(notice_kind_of(notice(std::string(kAddressChangedNotice))), NoticeKind::AddressChanged);
   EXPECT_EQ(notice_kind_of(notice("credentials_refreshed")), NoticeKind::CredentialsRefreshed);
   EXPECT_EQ(notice_kind_of(notice("welcome")), NoticeKind::Other);

@@ -9,6 +9,7 @@
 #include "text/time_texts.hpp"
 #include "ui/parts/call_cells.hpp"
 #include "ui/parts/call_look.hpp"
+#include "ui/parts/visible_calls.hpp"
 #include "ui/style/font.hpp"
 #include "ui/widgets/elided_label.hpp"
 #include "ui/widgets/flex.hpp"
@@ -164,14 +165,15 @@ bool update_job_row(QWidget* row, const JobRowModel& from, const JobRowModel& to
 RecentCallsModel recent_calls_model(const state::StoreState& s) {
   RecentCallsModel m;
   m.feed_error = s.activity_error;
-  const auto visible = visible_calls(s.events);
+  const auto visible = parts::visible_calls(s.events);
   if (!s.activity_loaded) return m;
+  const bool several = parts::several_projects(visible);
   m.placeholder = visible.empty() ? ListPlaceholder::Empty : ListPlaceholder::None;
   const std::vector<api::ActivityJob>* jobs = s.jobs ? &*s.jobs : nullptr;
   for (std::size_t i = 0; i < std::min(visible.size(), kRecentCalls); ++i) {
     const api::CallEvent& call = *visible[i];
-    m.rows.push_back(parts::compact_call_model(call, s.now_ms, call_chip(call, visible, s.projects),
-                                               jobs, i == 0));
+    m.rows.push_back(parts::compact_call_model(
+        call, s.now_ms, parts::call_chip(call, several, s.projects), jobs, i == 0));
   }
   return m;
 }

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "text/device_texts.hpp"
-#include "text/labels.hpp"
 #include "ui/parts/call_look.hpp"
+#include "ui/parts/visible_calls.hpp"
 
 namespace halvane::ui::pages {
 namespace {
@@ -17,16 +16,8 @@ bool registered(const state::StoreState& s) { return s.status && s.status->devic
 
 }  // namespace
 
-std::vector<const api::CallEvent*> visible_calls(const std::vector<api::CallEvent>& calls) {
-  std::vector<const api::CallEvent*> out;
-  for (const api::CallEvent& call : calls) {
-    if (!text::is_automatic_call(call)) out.push_back(&call);
-  }
-  return out;
-}
-
 StatValue calls_stat(const state::StoreState& s) {
-  const auto visible = visible_calls(s.events);
+  const auto visible = parts::visible_calls(s.events);
   StatValue stat;
   stat.value = s.activity_loaded ? QString::number(visible.size()) : kUnknown;
   const auto failed = std::count_if(visible.begin(), visible.end(), [](const api::CallEvent* c) {
@@ -59,17 +50,6 @@ StatValue projects_stat(const state::StoreState& s) {
   return {
       QString::number(count), Role::text,
       count == 0 ? QStringLiteral("还没有，去添加") : QStringLiteral("AI 助手可以使用的文件夹")};
-}
-
-std::optional<QString> call_chip(const api::CallEvent& call,
-                                 const std::vector<const api::CallEvent*>& visible,
-                                 const std::optional<std::vector<api::Project>>& projects) {
-  if (!call.project || call.project->empty()) return std::nullopt;
-  const bool elsewhere = std::any_of(visible.begin(), visible.end(), [&](const api::CallEvent* c) {
-    return c->project && !c->project->empty() && *c->project != *call.project;
-  });
-  if (!elsewhere) return std::nullopt;
-  return QString::fromStdString(text::project_label(projects, *call.project));
 }
 
 }  // namespace halvane::ui::pages

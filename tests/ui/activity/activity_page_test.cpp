@@ -1,0 +1,263 @@
+// The activity page over a Store fed by hand: the open row's detail and what it copies, one open
+// row at a time, the highlight of new calls, the search box across ticks, pausing, the chips,
+// the clear button and the feed's failure.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "activity_fixture.hpp"
+#include "ui/state/activity_feed.hpp"
+#include "ui/style/animation.hpp"
+#include "ui/widgets/button.hpp"
+#include "ui/widgets/code_area.hpp"
+#include "ui/widgets/elided_label.hpp"
+
+namespace activity_test {
+
+QString ActivityFixture::text_of(const QString& id) const {
+  QWidget* widget = find(id);
+  if (auto* button = qobject_cast<widgets::Button*>(widget)) return button->el().label();
+  if (auto* code = qobject_cast<widgets::CodeArea*>(widget)) return code->text_label()->text();
+  if (auto* elided = qobject_cast<widgets::ElidedLabel*>(widget)) return elided->full_text();
+  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+  return {};
+}
+
+namespace {
+
+constexpr const char* kToken = "tok_9f8e7d6c5b4a39281706";
+
+// Every text the page shows, code areas included.
+QStringList shown_texts(QWidget* root) {
+  QStringList texts;
+  for (QLabel* label : root->findChildren<QLabel*>()) texts << label->text();
+  for (auto* label : root->findChildren<widgets::ElidedLabel*>()) texts << label->full_text();
+  return texts;
+}
+
+bool visible(QWidget* w) { return w && w->isVisible(); }
+
+class ActivityPage : public ActivityFixture {};
+
+TEST_F(ActivityPage, AShellCallWithABearerTokenIsMaskedWhereverItIsShownOrCopied) {
+  api::CallEvent c = shell_call(42, "");
+  c.args = std::string(R"({"command":"curl -H 'Authorization: Bearer )") + kToken +
+           R"(' https://api.example.com","cwd":"/srv/app","note":"Bearer )" + kToken + R"("})";
+  c.summary = std::string("curl -H 'Authorization: Bearer ") + kToken + "'";
+  c.result = std::string(R"({"stdout":"Bearer )") + kToken + R"("})";
+  c.stdout_text = std::string("sent Bearer ") + kToken;
+  feed({c}, true);
+  open_page();
+
+  click("call-42");
+  ASSERT_NE(find("detail-42"), nullptr);
+  EXPECT_EQ(text_of("copy-42"), "复制命令");
+  EXPECT_TRUE(text_of("code-42").startsWith("$ curl -H 'Authorization: Bearer (已隐藏)"))
+      << text_of("code-42").toStdString();
+  click("raw-42");
+  ASSERT_NE(find("raw-a-42"), nullptr);
+  EXPECT_TRUE(text_of("raw-a-42").contains("(已隐藏)"));
+  EXPECT_TRUE(text_of("raw-r-42").contains("(已隐藏)"));
+  EXPECT_TRUE(shown_texts(page_).join('\n').contains("(已隐藏)"));
+  for (const QString& text : shown_texts(page_)) {
+    EXPECT_FALSE(text.contains(kToken)) << text.toStdString();
+  }
+
+  click("copy-42");
+  const QString copied = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(copied.startsWith("curl -H 'Authorization: Bearer (已隐藏)")) << copied.toStdString();
+  EXPECT_FALSE(copied.contains(kToken));
+  ASSERT_FALSE(toasts().empty());
+  EXPECT_EQ(toasts().back(), ShownToast("已复制", halvane::ui::state::ToastKind::Success));
+}
+
+TEST_F(ActivityPage, AFailedCallShowsItsTailsBeforeItsArgumentsUnderTheAlertLabel) {
+  api::CallEvent failed = shell_call(7, "read config", "error");
+  failed.tool = "read_file";
+  failed.kind = "read";
+  failed.args = R"({"path":"/srv/app/config.toml","offset":3})";
+  failed.exit_code = 2;
+  failed.stderr_text = "permission denied";
+  failed.stdout_text = "partial";
+  api::CallEvent ok = failed;
+  ok.id = 8;
+  ok.rev = 8;
+  ok.state = "ok";
+  feed({ok, failed}, true);
+  open_page();
+
+  const auto order = [&](std::uint64_t id) {
+    click(QStringLiteral("call-%1").arg(id));
+    test_support::process_ui_events();
+    QWidget* panel = find(QStringLiteral("detail-%1").arg(id));
+    EXPECT_NE(panel, nullptr);
+    const int err = find(QStringLiteral("err-%1").arg(id))->mapTo(panel, QPoint()).y();
+    const int args = find(QStringLiteral("args-%1").arg(id))->mapTo(panel, QPoint()).y();
+    return err < args;
+  };
+  EXPECT_TRUE(order(7));
+  EXPECT_FALSE(order(8)) << "a call that did not fail shows its tails after the result";
+
+  click("call-7");
+  QLabel* alert = nullptr;
+  for (QLabel* label : find("detail-7")->findChildren<QLabel*>()) {
+    if (label->text() == "错误输出（末尾）") alert = label;
+  }
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->property("ink").toByteArray(), "err");
+  EXPECT_EQ(find("detail-8"), nullptr) << "one row open at a time";
+}
+
+TEST_F(ActivityPage, OneRowIsOpenAtATimeAndEscapeClosesIt) {
+  feed({shell_call(2, "make test"), shell_call(1, "make")}, true);
+  open_page();
+  QWidget* row = find("call-1");
+  click("call-1");
+  click("call-2");
+  EXPECT_EQ(find("detail-1"), nullptr);
+  EXPECT_TRUE(visible(find("detail-2")));
+  EXPECT_EQ(find("call-1"), row) << "opening and closing keeps the row's widget";
+  click("call-2");
+  settle();
+  EXPECT_EQ(find("detail-2"), nullptr);
+
+  click("call-1");
+  ASSERT_NE(find("detail-1"), nullptr);
+  store().count_escape();
+  settle();
+  EXPECT_EQ(find("detail-1"), nullptr);
+  EXPECT_EQ(page_->expanded(), std::nullopt);
+}
+
+TEST_F(ActivityPage, OnlyCallsThatArriveAfterTheListLoadedPlayTheirHighlightOnce) {
+  std::int64_t anim_ms = 0;
+  style::AnimClock::instance().forget_all();
+  style::AnimClock::instance().set_time_source([&] { return anim_ms; });
+  open_page();
+  EXPECT_EQ(page_->baseline(), std::nullopt) << "the page opened before the first page arrived";
+  feed({shell_call(2, "make"), shell_call(1, "ls")}, true);
+  EXPECT_EQ(find("fresh-1"), nullptr);
+  EXPECT_EQ(find("fresh-2"), nullptr);
+
+  feed({shell_call(3, "make test", "running")});
+  ASSERT_NE(find("fresh-3"), nullptr);
+  find("fresh-3")->repaint();
+  EXPECT_LT(style::AnimClock::instance().progress("fresh-3", style::kFadePeriodMs, false), 1);
+  anim_ms += 1000;
+  // The call ends and its row opens: the highlight is over and does not start again.
+  api::CallEvent ended = shell_call(3, "make test");
+  ended.rev = 4;
+  feed({ended});
+  click("call-3");
+  find("fresh-3")->repaint();
+  EXPECT_EQ(style::AnimClock::instance().progress("fresh-3", style::kFadePeriodMs, false), 1);
+  style::AnimClock::instance().set_time_source({});
+}
+
+TEST_F(ActivityPage, CallsPresentWhenThePageOpensAreNotFresh) {
+  feed({shell_call(5, "make")}, true);
+  open_page();
+  EXPECT_EQ(page_->baseline(), 5u);
+  EXPECT_EQ(find("fresh-5"), nullptr);
+  feed({shell_call(6, "make check")});
+  EXPECT_NE(find("fresh-6"), nullptr);
+}
+
+TEST_F(ActivityPage, TypingInTheSearchKeepsFocusAndCaretAcrossTicks) {
+  feed({shell_call(3, "make build", "running"), shell_call(2, "make test"), shell_call(1, "ls")},
+       true);
+  open_page();
+  auto* input = find<QLineEdit>("act-search");
+  ASSERT_NE(input, nullptr);
+  input->setFocus();
+  type("act-search", "mke");
+  input->setCursorPosition(1);
+  type("act-search", "a");
+  for (int i = 0; i < 3; ++i) {
+    rt_.clock().advance(std::chrono::seconds(1));
+    store().tick();
+    settle();
+    EXPECT_EQ(find<QLineEdit>("act-search"), input);
+    EXPECT_TRUE(input->hasFocus());
+    EXPECT_EQ(input->text(), "make");
+    EXPECT_EQ(input->cursorPosition(), 2);
+  }
+  EXPECT_NE(find("call-3"), nullptr);
+  EXPECT_NE(find("call-2"), nullptr);
+  EXPECT_FALSE(visible(find("call-1")));
+}
+
+TEST_F(ActivityPage, PausedListCountsNewCallsUntilResumed) {
+  feed({shell_call(1, "ls")}, true);
+  open_page();
+  EXPECT_EQ(text_of("act-pause"), "暂停");
+  click("act-pause");
+  settle();
+  EXPECT_EQ(text_of("act-pause"), "继续");
+  EXPECT_EQ(text_of("act-state"), "已暂停");
+  feed({shell_call(3, "make"), shell_call(2, "make test")});
+  EXPECT_EQ(text_of("act-pause"), "继续 · 2 条新调用");
+  EXPECT_FALSE(visible(find("call-3")));
+  click("act-pause");
+  settle();
+  EXPECT_EQ(text_of("act-pause"), "暂停");
+  EXPECT_EQ(text_of("act-state"), "实时");
+  EXPECT_TRUE(visible(find("call-3")));
+}
+
+TEST_F(ActivityPage, TheFailedChipListsErrorPartialAndAbortedCalls) {
+  feed({shell_call(5, "a", "aborted"), shell_call(4, "b", "partial"), shell_call(3, "c", "error"),
+        shell_call(2, "d", "ok"), shell_call(1, "e", "running")},
+       true);
+  open_page();
+  click("act-filter-5");
+  settle();
+  EXPECT_EQ(page_->filter(), halvane::ui::pages::activity::CallFilter::Failed);
+  for (int id : {5, 4, 3}) EXPECT_TRUE(visible(find(QStringLiteral("call-%1").arg(id)))) << id;
+  for (int id : {2, 1}) EXPECT_FALSE(visible(find(QStringLiteral("call-%1").arg(id)))) << id;
+  EXPECT_EQ(text_of("act-failed"), "失败 3");
+  EXPECT_EQ(text_of("act-total"), "共 5 条");
+}
+
+TEST_F(ActivityPage, ClearAsksFirstAndIsDisabledWithoutCalls) {
+  open_page();
+  feed({}, true);
+  EXPECT_TRUE(find<widgets::Button>("act-clear")->el().is_disabled());
+  feed({shell_call(1, "ls")});
+  EXPECT_FALSE(find<widgets::Button>("act-clear")->el().is_disabled());
+  click("act-clear");
+  const auto asked = answer_prompt(false);
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(asked->title, "清空调用记录");
+  EXPECT_EQ(asked->body, "清空本机保存的全部调用记录？这不会影响 AI 助手正在进行的操作。");
+  EXPECT_EQ(asked->label, "清空");
+  EXPECT_TRUE(asked->danger);
+}
+
+TEST_F(ActivityPage, AFailingFeedShowsTheCalloutAndWaitsKeepingItsCalls) {
+  feed({shell_call(1, "ls")}, true);
+  open_page();
+  EXPECT_EQ(find("act-feed-error"), nullptr);
+  store().apply_call_page(halvane::ui::state::PollFailed{});
+  settle();
+  EXPECT_TRUE(visible(find("act-feed-error")));
+  EXPECT_EQ(text_of("act-state"), "等待后台服务");
+  EXPECT_TRUE(visible(find("call-1")));
+}
+
+TEST_F(ActivityPage, TheJobsTabKeepsTheViewAndComesBack) {
+  feed({shell_call(1, "ls")}, true);
+  open_page();
+  click("tab-jobs");
+  settle();
+  EXPECT_EQ(store().state().activity_tab, halvane::ui::state::ActivityTab::Jobs);
+  EXPECT_FALSE(visible(find("act-card")));
+  EXPECT_TRUE(visible(find("act-jobs")));
+  click("tab-calls");
+  settle();
+  EXPECT_TRUE(visible(find("call-1")));
+}
+
+}  // namespace
+}  // namespace activity_test

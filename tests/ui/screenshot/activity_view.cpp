@@ -1,0 +1,102 @@
+// The activity page with calls of every kind in three time groups and one open row; and the page
+// of a computer whose assistants have not called anything yet.
+#include <QApplication>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "screenshot_runtime.hpp"
+#include "ui/pages/activity/activity.hpp"
+#include "ui/state/store.hpp"
+#include "view_registry.hpp"
+
+namespace {
+
+using halvane::ui::pages::activity::Activity;
+using halvane::ui::state::Store;
+
+std::int64_t now_ms() { return screenshot_runtime().clock().wall_ms(); }
+
+api::CallEvent call(std::uint64_t id, std::int64_t ago_ms, std::string kind, std::string tool,
+                    std::string summary, std::string state, std::string project,
+                    std::optional<std::int64_t> duration_ms) {
+  api::CallEvent c;
+  c.id = id;
+  c.rev = id;
+  c.ts_ms = now_ms() - ago_ms;
+  c.kind = std::move(kind);
+  c.tool = std::move(tool);
+  c.summary = std::move(summary);
+  c.state = std::move(state);
+  c.project = std::move(project);
+  c.duration_ms = duration_ms;
+  c.client = "claude";
+  c.session = "3";
+  c.args = "{}";
+  return c;
+}
+
+std::vector<api::CallEvent> busy_calls() {
+  api::CallEvent test = call(12, 1'500, "shell", "run_shell", "cargo test --workspace", "running",
+                             "p-app", std::nullopt);
+  test.args = R"({"command":"cargo test --workspace","cwd":"/Users/me/halvane-app"})";
+  api::CallEvent lint =
+      call(9, 240'000, "shell", "run_shell", "npm run lint", "error", "p-web", 3'400);
+  lint.args = R"({"command":"npm run lint","cwd":"/Users/me/website","timeout_secs":120})";
+  lint.exit_code = 1;
+  lint.stderr_text =
+      "src/app.ts:14:7  error  'token' is assigned a value but never used\n✖ 1 problem";
+  lint.stdout_text = "> website@1.0.0 lint\n> eslint src";
+  lint.message = "命令以退出码 1 结束";
+  api::CallEvent build = call(4, 7'200'000, "build", "run_process", "make release", "background",
+                              "p-app", std::nullopt);
+  build.job_id = "job-3";
+  build.message = "已转到后台继续执行";
+  return {
+      test,
+      call(11, 20'000, "edit", "edit_file", "src/ui/pages/activity/activity.cpp", "ok", "p-app",
+           38),
+      call(10, 50'000, "search", "search_code", "render_call_row", "ok", "p-app", 212),
+      lint,
+      call(8, 900'000, "read", "read_file", "README.md", "ok", "p-web", 12),
+      call(7, 1'500'000, "git", "git_status", "git status --short", "ok", "p-app", 95),
+      call(6, 2'400'000, "mcp", "browser_open", "https://halvane.app", "partial", "p-web", 1'250),
+      call(5, 3'000'000, "script", "run_script", "python3 scripts/migrate.py", "aborted", "p-app",
+           8'000),
+      build};
+}
+
+Store& store(bool empty) {
+  static Store* stores[2] = {};
+  Store*& s = stores[empty ? 1 : 0];
+  if (!s) {
+    screenshot_runtime();
+    s = new Store(halvane::ui::state::PrefsFile(
+        HALVANE_TEST_ROOT +
+        std::string(empty ? "/screenshot-activity-empty.json" : "/screenshot-activity.json")));
+    api::CallPage page;
+    page.epoch = 1;
+    page.rev = 12;
+    page.reset = true;
+    if (!empty) page.events = busy_calls();
+    s->apply_call_page(std::move(page));
+  }
+  return *s;
+}
+
+std::unique_ptr<QWidget> build_activity(bool empty) {
+  auto frame = std::make_unique<QWidget>();
+  auto* layout = new QVBoxLayout(frame.get());
+  layout->setContentsMargins(28, 24, 28, 24);
+  auto* page = new Activity(store(empty));
+  layout->addWidget(page);
+  QApplication::processEvents();
+  if (!empty) page->toggle_expanded(9);
+  QApplication::processEvents();
+  return frame;
+}
+
+[[maybe_unused]] const bool kRegistered =
+    register_screenshot_view("activity", {[] { return build_activity(false); }, {1200, 1100}}) &&
+    register_screenshot_view("activity-empty", {[] { return build_activity(true); }, {1200, 640}});
+
+}  // namespace

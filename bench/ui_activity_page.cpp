@@ -75,12 +75,13 @@ long max_rss_kib() {
   return usage.ru_maxrss;
 }
 
+// The Store needs the runtime installed before it is made.
 struct Fixture {
   Fixture() {
-    runtime();
     style::install_pal(style::Pal::light());
     store.apply_call_page(page_of(300, store.state().now_ms));
   }
+  Runtime& rt = runtime();
   state::Store store{state::PrefsFile(prefs_path())};
 };
 

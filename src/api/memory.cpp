@@ -33,6 +33,10 @@ std::expected<MemSaved, ApiError> save_memory(std::optional<std::string_view> pr
   return request_record<MemSaved>("POST", "/v1/memory/save", body, kDefaultReadTimeoutSecs);
 }
 
+bool save_asks_reload(std::string_view message) {
+  return message.find("重新载入") != std::string_view::npos;
+}
+
 std::expected<Json, ApiError> set_memory_settings(std::optional<bool> enabled,
                                                   std::optional<bool> auto_inject) {
   Json body = Json::object();

@@ -95,6 +95,10 @@ std::expected<MemSaved, ApiError> save_memory(std::optional<std::string_view> pr
                                               std::string_view target, std::string_view content,
                                               std::string_view base_revision);
 
+// A save or delete refused because the file changed since it was loaded: the core's message asks
+// the user to reload.
+bool save_asks_reload(std::string_view message);
+
 // PUT /v1/memory/settings {"enabled", "auto_inject"}: none is sent as null.
 std::expected<Json, ApiError> set_memory_settings(std::optional<bool> enabled,
                                                   std::optional<bool> auto_inject);

@@ -26,6 +26,7 @@ class SegmentButton : public Mark {
 
   void set_selected(bool selected);
   bool selected() const { return selected_; }
+  const std::optional<QString>& count() const { return look_.count; }
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
 

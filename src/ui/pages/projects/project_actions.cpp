@@ -8,8 +8,10 @@
 #include "api/projects.hpp"
 #include "base/unicode.hpp"
 #include "text/confirm_questions.hpp"
+#include "ui/pages/memory/memory_panel.hpp"
 #include "ui/pages/projects/project_prompt.hpp"
 #include "ui/pages/projects/projects.hpp"
+#include "ui/pages/projects/skills_panel.hpp"
 #include "ui/state/confirm_then.hpp"
 #include "ui/state/request_chain.hpp"
 #include "ui/widgets/qstring.hpp"
@@ -138,7 +140,7 @@ void Projects::apply_project_remove_result(const state::ProjectRemoval& kept,
       state::project_remove_outcome(kept, panel_project, result);
   if (out.error) error_ = *out.error;
   if (out.toast) store_->push_toast(qs(out.toast->text), out.toast->kind);
-  if (out.close_panel) open_panel_.reset();
+  if (out.close_panel) close_project_panel();
   if (out.reload_list) request_projects_list();
   renders_.request();
 }
@@ -157,12 +159,23 @@ void Projects::on_prompt_copied(const std::string& text) {
 
 void Projects::open_project_panels(const api::Project& project, PanelKind kind) {
   const OpenPanel wanted{project.id, kind};
-  if (open_panel_ == wanted) {
-    open_panel_.reset();
-  } else {
+  const bool same = open_panel_ == wanted;
+  close_project_panel();
+  if (!same) {
     open_panel_ = wanted;
+    if (kind == PanelKind::Skills) {
+      panel_view_ = new SkillsPanel(*store_, project.id, this);
+    } else {
+      panel_view_ = new memory::MemoryPanel(*store_, project.id, this);
+    }
+    panel_view_->hide();
   }
   renders_.request();
+}
+
+void Projects::close_project_panel() {
+  open_panel_.reset();
+  delete panel_view_.data();
 }
 
 }  // namespace halvane::ui::pages::projects

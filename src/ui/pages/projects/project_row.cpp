@@ -47,10 +47,10 @@ widgets::BtnEl panel_el(const char* id, const char* label, style::Icon icon, boo
 
 ProjectRow::ProjectRow(std::shared_ptr<const RowActions> actions, const ProjectRowModel& model)
     : actions_(std::move(actions)), model_(model) {
-  auto* column = widgets::vbox(this);
+  column_ = widgets::vbox(this);
   row_ = widgets::list_row(row_id(model.position), model.position == 0);
   row_->installEventFilter(this);
-  column->addWidget(row_);
+  column_->addWidget(row_);
   auto* layout = static_cast<QHBoxLayout*>(row_->layout());
 
   QWidget* tile = widgets::icon_tile(style::Icon::folder);
@@ -119,6 +119,11 @@ void ProjectRow::show_model(const ProjectRowModel& model) {
   path_->setText(qs(text::display_path(p.path)));
   pills_.place(pills_holder_, 0, Pills{p.active_jobs, p.enabled, p.connected}, render_pills);
   update_controls();
+}
+
+void ProjectRow::host_panel(QWidget* panel) {
+  if (panel->parentWidget() != this) column_->addWidget(panel);
+  panel->show();
 }
 
 void ProjectRow::update_controls() {

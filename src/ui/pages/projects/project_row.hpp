@@ -50,6 +50,8 @@ class ProjectRow : public QWidget {
   ProjectRow(std::shared_ptr<const RowActions> actions, const ProjectRowModel& model);
 
   void show_model(const ProjectRowModel& model);
+  // Shows the page's open side panel under the row; the row takes it over.
+  void host_panel(QWidget* panel);
   // The open rename editor's input; none while the name shows.
   QLineEdit* rename_input() const { return rename_input_; }
 
@@ -81,6 +83,7 @@ class ProjectRow : public QWidget {
   ProjectRowModel model_;
   bool hovered_ = false;
 
+  QVBoxLayout* column_;
   widgets::Box* row_;
   QGraphicsOpacityEffect* tile_fade_;
   QGraphicsOpacityEffect* texts_fade_;

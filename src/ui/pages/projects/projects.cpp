@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/state/request_chain.hpp"
 #include "ui/widgets/box.hpp"
@@ -221,10 +222,30 @@ void Projects::render() {
   rows_box_->setVisible(m.body == ListBody::Rows);
   std::vector<widgets::KeyedRows<ProjectRowModel>::Row> rows;
   for (const ProjectRowModel& row : m.rows) rows.push_back({row.project.id, row});
+  keep_panel_from(m.rows);
   rows_->sync(std::move(rows));
+  place_panel();
   pager_->setVisible(m.window.count >= 2);
   pager_->set_state(QStringLiteral("共 %1 个").arg(m.matches), m.window.shown, m.window.count,
                     false);
+}
+
+void Projects::keep_panel_from(const std::vector<ProjectRowModel>& rows) {
+  if (!panel_view_ || panel_view_->parentWidget() == this) return;
+  const bool row_stays = std::ranges::any_of(
+      rows, [&](const ProjectRowModel& row) { return row.project.id == open_panel_->project_id; });
+  if (row_stays) return;
+  panel_view_->hide();
+  panel_view_->setParent(this);
+}
+
+void Projects::place_panel() {
+  if (!panel_view_) return;
+  if (auto* row = static_cast<ProjectRow*>(rows_->widget(open_panel_->project_id))) {
+    row->host_panel(panel_view_);
+  } else {
+    keep_panel_from({});
+  }
 }
 
 void Projects::render_header_buttons() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -65,6 +66,8 @@ class Projects : public QWidget {
   // Opens the project's panel of that kind in place of any open one, or closes it when it is
   // the one open.
   void open_project_panels(const api::Project& project, PanelKind kind);
+  // The open side panel's view (a SkillsPanel or a MemoryPanel); none while none is open.
+  QWidget* panel_view() const { return panel_view_; }
   void set_page(std::uint64_t page);
 
   const std::string& error() const { return error_; }
@@ -85,6 +88,11 @@ class Projects : public QWidget {
   void apply_project_remove_result(const state::ProjectRemoval& kept,
                                    std::expected<api::Json, api::ApiError> result);
   void on_prompt_copied(const std::string& text);
+  void close_project_panel();
+  // Puts the open panel under its project's row, or keeps it aside while the row is not shown.
+  void place_panel();
+  // Takes the panel off a row that the next list will not show, before the row goes.
+  void keep_panel_from(const std::vector<ProjectRowModel>& rows);
 
   // Starts a change: the page is busy and the last error goes.
   void begin_change();
@@ -102,6 +110,7 @@ class Projects : public QWidget {
   std::string rename_text_;
   bool focus_rename_ = false;
   std::optional<OpenPanel> open_panel_;
+  QPointer<QWidget> panel_view_;
   std::uint64_t page_ = 0;
   std::uint64_t seen_escape_revision_;
   std::uint64_t seen_projects_revision_;

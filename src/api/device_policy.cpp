@@ -1,8 +1,18 @@
 #include "api/device_policy.hpp"
 
 #include "api/request.hpp"
+#include "api/words.hpp"
 
 namespace api {
+
+AccessRefusal access_refusal_of(std::string_view denied) {
+  return word_of(denied, AccessRefusal::Other,
+                 {{"expired", AccessRefusal::Expired},
+                  {"rate_limited", AccessRefusal::RateLimited},
+                  {"ip_not_allowed", AccessRefusal::IpNotAllowed},
+                  {"account_banned", AccessRefusal::AccountBanned},
+                  {"payload_too_large", AccessRefusal::PayloadTooLarge}});
+}
 
 std::expected<DevicePolicy, ApiError> device_policy(std::string_view method,
                                                     const std::optional<Json>& body) {

@@ -100,6 +100,17 @@ struct AccessLog {
   bool operator==(const AccessLog&) const = default;
 };
 
+// Why the service refused a request through the address (`AccessItem::denied`).
+enum class AccessRefusal : std::uint8_t {
+  Expired,
+  RateLimited,
+  IpNotAllowed,
+  AccountBanned,
+  PayloadTooLarge,
+  Other
+};
+AccessRefusal access_refusal_of(std::string_view denied);
+
 // `method` ("GET" or "PUT") on /v1/device/policy with the body, if any.
 std::expected<DevicePolicy, ApiError> device_policy(std::string_view method,
                                                     const std::optional<Json>& body);

@@ -48,6 +48,15 @@ NoticeKind notice_kind_of(const Notice& notice) {
                   {"credentials_refreshed", NoticeKind::CredentialsRefreshed}});
 }
 
+bool is_device_notice(const Notice& notice) {
+  return word_of(notice.kind, false,
+                 {{"identity_note", true},
+                  {"projects_note", true},
+                  {"identity_changed", true},
+                  {"identity_conflict", true},
+                  {"address_unavailable", true}});
+}
+
 std::expected<Status, ApiError> get_status() {
   return request_record<Status>("GET", "/v1/status", std::nullopt, 10);
 }

@@ -143,5 +143,8 @@ bool allowance_exhausted(const BindStatus& bind);
 // Revoked, and not merely because the token was reissued: this computer must connect again.
 bool revoked_for_good(const TunnelStop& stop);
 NoticeKind notice_kind_of(const Notice& notice);
+// A notice about this computer's identity or address, which the settings device tab shows until
+// it is acknowledged.
+bool is_device_notice(const Notice& notice);
 
 }  // namespace api

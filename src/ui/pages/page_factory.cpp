@@ -5,6 +5,7 @@
 #include "ui/pages/mcp/mcp.hpp"
 #include "ui/pages/onboarding/onboarding.hpp"
 #include "ui/pages/projects/projects.hpp"
+#include "ui/pages/settings/settings.hpp"
 #include "ui/pages/skills/skills.hpp"
 
 namespace halvane::ui::pages {
@@ -26,6 +27,8 @@ std::unique_ptr<QWidget> page_widget(PageKind kind, state::Store& store) {
       return std::make_unique<mcp::Mcp>(store);
     case PageKind::Skills:
       return std::make_unique<skills::Skills>(store);
+    case PageKind::Settings:
+      return std::make_unique<settings::Settings>(store);
     default:
       return nullptr;
   }

@@ -22,11 +22,22 @@ void IconView::set_ink(style::Ink ink) {
   update();
 }
 
+void IconView::set_turned(bool turned) {
+  if (turned_ == turned) return;
+  turned_ = turned;
+  update();
+}
+
 void IconView::paintEvent(QPaintEvent*) {
   const QColor colour = style::to_qcolor(ink_.resolve(style::pal()));
   const QPixmap pixmap = style::icon_pixmap(icon_, colour, px_, devicePixelRatioF());
   if (pixmap.isNull()) return;
   QPainter painter(this);
+  if (turned_) {
+    painter.translate(px_ / 2.0, px_ / 2.0);
+    painter.rotate(90);
+    painter.translate(-px_ / 2.0, -px_ / 2.0);
+  }
   painter.drawPixmap(0, 0, pixmap);
 }
 

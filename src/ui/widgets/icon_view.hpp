@@ -17,6 +17,9 @@ class IconView : public QWidget {
   const style::Ink& ink() const { return ink_; }
   void set_icon(style::Icon icon);
   void set_ink(style::Ink ink);
+  // Drawn turned clockwise by a quarter turn (a chevron that points down for an open list).
+  void set_turned(bool turned);
+  bool turned() const { return turned_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -25,6 +28,7 @@ class IconView : public QWidget {
   style::Icon icon_;
   style::Ink ink_;
   int px_;
+  bool turned_ = false;
 };
 
 }  // namespace widgets

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+// The rows of the access log's tables: fixed-width and sharing cells that never wrap, a text
+// that does not fit being cut at the cell's edge.
+namespace halvane::ui::pages::settings {
+
+struct TableCell {
+  QWidget* content;
+  // 0: the cell shares the width left by the fixed ones.
+  int width = 0;
+};
+
+// A header row is 12 px muted text; a body row 12.5 px text. Every row but the last has a bottom
+// border.
+QWidget* table_row(const std::vector<TableCell>& cells, bool header, bool last);
+
+// A cell's plain text.
+QWidget* cell_text(const QString& text);
+QWidget* cell_mono(const QString& text);
+
+}  // namespace halvane::ui::pages::settings

@@ -1,0 +1,63 @@
+#include "ui/pages/settings/settings_widgets.hpp"
+
+#include <QLabel>
+#include <QLayout>
+#include <QVBoxLayout>
+
+#include "ui/widgets/flex.hpp"
+#include "ui/widgets/label.hpp"
+#include "ui/widgets/small_controls.hpp"
+#include "ui/widgets/text.hpp"
+
+namespace halvane::ui::pages::settings {
+
+widgets::Box* card(const QString& id, QVBoxLayout*& column) {
+  widgets::BoxLook look;
+  look.fill = widgets::Fill{style::Role::panel};
+  look.border = style::Role::border;
+  look.radius = 14;
+  look.shadow = true;
+  auto* box = new widgets::Box(look);
+  box->setObjectName(id);
+  column = widgets::vbox(box, 0, {20, 18, 20, 18});
+  return box;
+}
+
+widgets::Box* tight_callout(style::Tone tone, const QString& text, QWidget* action) {
+  widgets::Box* box = widgets::callout(tone, text, action);
+  widgets::BoxLook look = box->look();
+  look.margin_bottom = 0;
+  box->set_look(look);
+  box->layout()->setContentsMargins(0, 0, 0, 0);
+  return box;
+}
+
+QWidget* card_error(const QString& id, const std::string& error) {
+  if (error.empty()) return nullptr;
+  auto* holder = new QWidget;
+  QWidget* callout = tight_callout(style::Tone::Err, QString::fromStdString(error));
+  callout->setObjectName(id);
+  widgets::vbox(holder, 0, {0, 0, 0, 12})->addWidget(callout);
+  return holder;
+}
+
+QWidget* value_text(const QString& text) {
+  auto* holder = new QWidget;
+  QLabel* label = widgets::selectable(text);
+  widgets::set_ink(label, style::Role::text);
+  widgets::vbox(holder)->addWidget(label);
+  return holder;
+}
+
+QWidget* mono_value_text(const QString& text) {
+  auto* holder = new QWidget;
+  holder->setMinimumWidth(0);
+  QLabel* label = widgets::mono_selectable(text, 12);
+  widgets::set_ink(label, style::Role::text);
+  label->setWordWrap(true);
+  widgets::grows(label);
+  widgets::vbox(holder)->addWidget(label);
+  return holder;
+}
+
+}  // namespace halvane::ui::pages::settings

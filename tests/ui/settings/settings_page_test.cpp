@@ -1,0 +1,81 @@
+// The settings page's tab strip: only the shown tab's section exists, taking a tab creates it
+// afresh with its loads, and replies for a section that is gone change nothing.
+#include <QPointer>
+#include <algorithm>
+
+#include "settings_fixture.hpp"
+#include "ui/pages/page_factory.hpp"
+#include "ui/widgets/segmented_bar.hpp"
+
+namespace settings_test {
+namespace {
+
+std::vector<std::string> sorted(std::vector<std::string> requests) {
+  std::ranges::sort(requests);
+  return requests;
+}
+
+const std::vector<std::string> kDeviceTabLoads{"GET /v1/device", "GET /v1/device",
+                                               "GET /v1/device/access-log?limit=20",
+                                               "GET /v1/device/policy", "GET /v1/devices"};
+
+using SettingsPage = SettingsFixture;
+
+TEST_F(SettingsPage, TheDeviceTabLoadsItsOwnAndTheStripFollowsTheStore) {
+  open(SettingsTab::Device);
+  EXPECT_EQ(sorted(core_.requests()), kDeviceTabLoads);
+  auto* strip = find<widgets::SegmentedBar>("settings-tab");
+  ASSERT_NE(strip, nullptr);
+  ASSERT_EQ(strip->buttons().size(), 4u);
+  EXPECT_TRUE(strip->buttons()[1]->selected());
+  for (int i = 0; i < 4; ++i) EXPECT_NE(find(QStringLiteral("settings-tab-%1").arg(i)), nullptr);
+
+  QPointer<DeviceSection> first = section();
+  click("settings-tab-1");
+  settle();
+  EXPECT_EQ(section(), first.data()) << "the selected segment creates nothing";
+  EXPECT_EQ(core_.requests().size(), kDeviceTabLoads.size());
+
+  click("settings-tab-2");
+  settle();
+  EXPECT_TRUE(first.isNull()) << "the device section goes with its tab";
+  EXPECT_EQ(page_->tab(), SettingsTab::General);
+  EXPECT_EQ(store().state().settings_tab, SettingsTab::General);
+  EXPECT_TRUE(strip->buttons()[2]->selected());
+  EXPECT_EQ(core_.requests().size(), kDeviceTabLoads.size()) << "other tabs load nothing yet";
+
+  click("settings-tab-1");
+  settle();
+  ASSERT_NE(section(), nullptr);
+  EXPECT_NE(section(), first.data());
+  auto requests = core_.requests();
+  requests.erase(requests.begin(), requests.begin() + std::ptrdiff_t(kDeviceTabLoads.size()));
+  EXPECT_EQ(sorted(requests), kDeviceTabLoads) << "returning loads again";
+}
+
+TEST_F(SettingsPage, ARepliedResetAfterLeavingTheTabChangesNothing) {
+  open(SettingsTab::Device);
+  core_.ok("POST /v1/device/rotate",
+           R"({"device_id":"d1","mcp_url":"https://mcp.halvane.app/d/hlv_cap_new/mcp"})");
+  click("rotate");
+  ASSERT_TRUE(answer_prompt(true));
+  click("settings-tab-0");
+  settle();
+  EXPECT_EQ(core_.sent_to("POST /v1/device/rotate").size(), 1u) << "the reset did run";
+  EXPECT_TRUE(toasts().empty()) << "its reply found no section";
+  EXPECT_EQ(section(), nullptr);
+}
+
+TEST_F(SettingsPage, ATabPastTheLastShowsAboutAndTheFactoryBuildsThePage) {
+  store().open_settings(SettingsTab(7));
+  auto view = halvane::ui::pages::create_page(halvane::ui::state::PageKind::Settings, store());
+  auto* page = qobject_cast<Settings*>(view.widget.get());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->tab(), SettingsTab::About);
+  EXPECT_TRUE(page->findChild<widgets::SegmentedBar*>("settings-tab")->buttons()[3]->selected());
+  settle();
+  EXPECT_TRUE(core_.requests().empty());
+}
+
+}  // namespace
+}  // namespace settings_test

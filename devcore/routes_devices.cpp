@@ -216,7 +216,7 @@ DEVCORE_ROUTES(devices) {
     if (!list.is_array()) return Reply::invalid_request("访问白名单格式不正确。");
     for (const auto& entry : list) {
       if (!entry.is_string() || !devcore::valid_allowlist_entry(entry.get<std::string>())) {
-        return Reply::error(400, "invalid_address", "白名单中有无法识别的地址，请逐行检查。");
+        return Reply::error(400, "invalid_allowlist", "白名单中有无法识别的地址，请逐行检查。");
       }
     }
     if (!ttl.is_null() && (!ttl.is_number_integer() || ttl.get<long long>() < 1 ||

@@ -43,10 +43,10 @@ TEST_F(DevCorePolicy, RefusedPoliciesChangeNothing) {
     const char* code;
   };
   const Refused rows[] = {
-      {{"not-an-ip"}, std::nullopt, "invalid_address"},
-      {{"10.0.0.0/33"}, std::nullopt, "invalid_address"},
-      {{"203.0.113.0/"}, std::nullopt, "invalid_address"},
-      {{""}, std::nullopt, "invalid_address"},
+      {{"not-an-ip"}, std::nullopt, "invalid_allowlist"},
+      {{"10.0.0.0/33"}, std::nullopt, "invalid_allowlist"},
+      {{"203.0.113.0/"}, std::nullopt, "invalid_allowlist"},
+      {{""}, std::nullopt, "invalid_allowlist"},
       {{}, 0, "invalid_request"},
       {{}, 366, "invalid_request"},
   };

@@ -103,7 +103,7 @@ TEST_F(AccessControlCard, ARefusedEntryKeepsTheTextAndRevertLeavesTheError) {
   EXPECT_EQ(selected_segment(), 0) << "0 days reads as permanent";
   textarea()->setPlainText("1.2.3.4\nnot-an-ip");
   click("ttl-2");
-  core_.on(kRoute, {std::unexpected(api::ApiError{"invalid_address",
+  core_.on(kRoute, {std::unexpected(api::ApiError{"invalid_allowlist",
                                                   "白名单中有无法识别的地址，请逐行检查。", 400})});
   click("ac-save");
   settle();

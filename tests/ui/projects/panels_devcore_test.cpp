@@ -184,7 +184,11 @@ TEST_F(PanelsAgainstDevCore, SkillsFolderCreateAndPages) {
   click(panel->findChild<QWidget*>("sk-open"));
   ASSERT_TRUE(wait_for([&] { return panel->skills() && panel->skills()->exists; }));
   EXPECT_TRUE(fs::is_directory(folder_ / ".agents" / "skills"));
-  EXPECT_EQ(panel->findChild<QLabel*>("sk-empty")->text(), "还没有 Skill。");
+  // The panel redraws after the reply.
+  EXPECT_TRUE(wait_for([&] {
+    const auto* empty = panel->findChild<QLabel*>("sk-empty");
+    return empty && empty->text() == "还没有 Skill。";
+  }));
 
   click(panel->findChild<QWidget*>("sk-new"));
   type_into(panel->name_input(), "build-guide");

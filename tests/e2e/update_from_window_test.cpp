@@ -107,8 +107,7 @@ class UpdateFromWindow : public InstalledHost {
     fs::create_directories(work / "image-source");
     test_support::make_bundle(work / "image-source" / "Halvane.app", bundle_spec("1.0.0"), work);
     const fs::path image = work / kInstaller;
-    (void)test_support::run_to_end("/bin/tar",
-                                   {"-cf", image, "-C", work / "image-source", "Halvane.app"});
+    test_support::pack_image(image, work / "image-source", "Halvane.app");
     const std::string signature = test_support::minisign_signature(
         image, test_support::trusted_comment(std::string(kInstaller), "1.0.0"));
     held_ = std::make_shared<HeldDownload>(file_bytes(image));

@@ -40,9 +40,8 @@ void write_executable(const fs::path& program, const BundleSpec& spec) {
   std::ofstream(program) << "#!/bin/sh\nexit 0\n";
   fs::permissions(program, fs::perms::owner_all);
 }
-}  // namespace
 
-std::string run_to_end(const fs::path& program, const std::vector<std::string>& args) {
+sys::Captured run_captured(const fs::path& program, const std::vector<std::string>& args) {
   sys::SpawnOptions options;
   options.program = program;
   options.args = args;
@@ -51,10 +50,15 @@ std::string run_to_end(const fs::path& program, const std::vector<std::string>& 
   auto child = sys::spawn(options);
   if (!child) throw std::runtime_error(program.string() + ": " + child.error().message());
   auto done = child->communicate();
-  if (!done || !done->status.success()) {
-    throw std::runtime_error(program.string() + " failed: " + (done ? done->err : ""));
-  }
-  return done->out;
+  if (!done) throw std::runtime_error(program.string() + ": " + done.error().message());
+  return *done;
+}
+}  // namespace
+
+std::string run_to_end(const fs::path& program, const std::vector<std::string>& args) {
+  const auto done = run_captured(program, args);
+  if (!done.status.success()) throw std::runtime_error(program.string() + " failed: " + done.err);
+  return done.out;
 }
 
 void make_bundle(const fs::path& bundle, const BundleSpec& spec, const fs::path& work) {
@@ -80,6 +84,17 @@ void make_bundle(const fs::path& bundle, const BundleSpec& spec, const fs::path&
     std::ofstream(bundle / "Contents" / "Resources" / "notes.txt") << "releasE " << spec.version;
   }
   if (spec.add_after_sealing) std::ofstream(macos / "extra") << "x";
+}
+
+void pack_image(const fs::path& image, const fs::path& source, const std::string& name) {
+  const auto done =
+      run_captured("/bin/tar", {"--warning=no-file-changed", "-cf", image, "-C", source, name});
+  // The program is hard-linked from the build, and tests running beside this one link and
+  // unlink it too: its change time moves under tar, which then ends with 1 though no byte changed.
+  constexpr int kFileChanged = 1;
+  if (done.status.signal != 0 || (done.status.code != 0 && done.status.code != kFileChanged)) {
+    throw std::runtime_error("tar failed: " + done.err);
+  }
 }
 
 std::string plist_version(const fs::path& bundle) {

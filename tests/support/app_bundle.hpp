@@ -31,6 +31,10 @@ struct BundleSpec {
 void make_bundle(const std::filesystem::path& bundle, const BundleSpec& spec,
                  const std::filesystem::path& work);
 
+// Packs `source`/`name` into `image` as the disk-image stand-in reads it.
+void pack_image(const std::filesystem::path& image, const std::filesystem::path& source,
+                const std::string& name);
+
 // CFBundleShortVersionString of a bundle's Info.plist, read as the updater reads it.
 std::string plist_version(const std::filesystem::path& bundle);
 

@@ -75,7 +75,7 @@ void make_image(const fs::path& image, const fs::path& work, const BundleSpec& s
     std::ofstream(image) << "not a disk image";
     return;
   }
-  (void)test_support::run_to_end("/bin/tar", {"-cf", image, "-C", source, spec.app_name});
+  test_support::pack_image(image, source, spec.app_name);
 }
 
 }  // namespace update_test

@@ -1,15 +1,12 @@
 #include "api/status.hpp"
 
 #include "api/request.hpp"
+#include "api/service_words.hpp"
 #include "api/words.hpp"
 
 namespace api {
 
-Runtime runtime_of(const Status& status) {
-  return word_of(
-      status.runtime, Runtime::Other,
-      {{"preparing", Runtime::Preparing}, {"ready", Runtime::Ready}, {"failed", Runtime::Failed}});
-}
+Runtime runtime_of(const Status& status) { return runtime_word(status.runtime); }
 
 Tunnel tunnel_of(const Status& status) {
   return word_of(status.tunnel, Tunnel::Other,

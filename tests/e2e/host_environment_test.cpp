@@ -9,8 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "autostart/launch_agent.hpp"
 #include "host_session.hpp"
-#include "macos/host/launch_agent.hpp"
 #include "macos/ipc/command_client.hpp"
 #include "support/hostile_core.hpp"
 
@@ -95,13 +95,13 @@ std::string read_text(const fs::path& path) {
 // older copy of the app at this one; "refresh" reads the login item again.
 TEST_F(HostSession, StartUpkeepAndRefresh) {
   std::ofstream(data_dir_ / "data-dir-migrated.txt") << "version=1\nfrom=/old/place\n";
-  ASSERT_TRUE(halvane::host::write_launch_agent("/Applications/Old.app/Contents/MacOS/halvane"));
+  ASSERT_TRUE(autostart::write_launch_agent("/Applications/Old.app/Contents/MacOS/halvane"));
   const fs::path plist = home_.path() / "Library" / "LaunchAgents" / "app.halvane.desktop.plist";
   host_.emplace(start({"--minimized"}));
   ASSERT_TRUE(eventually([&] { return fs::exists(socket_path("host")); })) << log_dump();
   EXPECT_EQ(count_log("数据目录已迁移:/old/place → " + data_dir_.string()), 1u) << log_dump();
   EXPECT_EQ(read_text(plist),
-            halvane::host::launch_agent_plist_text(fs::path(HALVANE_BIN_DIR) / "halvane"));
+            autostart::launch_agent_plist_text(fs::path(HALVANE_BIN_DIR) / "halvane"));
 
   // Building the menu reads the login item too; count from there.
   ASSERT_TRUE(eventually([&] {

@@ -10,13 +10,13 @@
 #include <system_error>
 #include <thread>
 
+#include "autostart/login_item.hpp"
 #include "datadir/guard.hpp"
 #include "datadir/home_files.hpp"
 #include "macos/host/core_supervisor.hpp"
 #include "macos/host/exit_path.hpp"
 #include "macos/host/host_commands.hpp"
 #include "macos/host/host_state.hpp"
-#include "macos/host/login_item.hpp"
 #include "macos/host/main_queue.hpp"
 #include "macos/host/menu.hpp"
 #include "macos/host/signal_pipe.hpp"
@@ -160,7 +160,7 @@ int run_host_process(bool minimized) {
   if (std::filesystem::create_directories(data_dir, ignored)) {
     std::filesystem::permissions(data_dir, std::filesystem::perms::owner_all, ignored);
   }
-  if (launch_at_login_enabled()) refresh_launch_agent();
+  if (autostart::launch_at_login_enabled()) autostart::refresh_launch_agent();
   // The application object exists before any thread can post to the main queue, so that an
   // early signal is not lost.
   const bool on_main_thread = platform::is_main_thread();

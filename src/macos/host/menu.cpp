@@ -9,7 +9,7 @@
 
 #include "api/remote_access.hpp"
 #include "api/status.hpp"
-#include "macos/host/login_item.hpp"
+#include "autostart/login_item.hpp"
 #include "macos/host/tray_state.hpp"
 #include "macos/host/tray_wake.hpp"
 #include "product.hpp"
@@ -70,8 +70,9 @@ void pause_or_resume() {
 
 void build_tray(TrayHooks given) {
   hooks() = std::move(given);
-  StatusItemSpec spec{menu_entries(launch_at_login_enabled()), version_text() + " · 正在启动",
-                      tray_icon(kIconDimmed), handle_tray_menu_event};
+  StatusItemSpec spec{menu_entries(autostart::launch_at_login_enabled()),
+                      version_text() + " · 正在启动", tray_icon(kIconDimmed),
+                      handle_tray_menu_event};
   auto created = hooks().create_status_item(std::move(spec));
   if (!created) {
     sys::desktop_log("创建托盘失败:" + created.error());
@@ -101,11 +102,11 @@ void toggle_autostart_item() {
   auto* item = tray_state().status_item.get();
   if (item == nullptr) return;
   const bool wanted = item->entry_checked(kAutostartEntry);
-  if (!set_launch_at_login(wanted)) item->set_entry_checked(kAutostartEntry, !wanted);
+  if (!autostart::set_launch_at_login(wanted)) item->set_entry_checked(kAutostartEntry, !wanted);
 }
 
 void refresh_autostart_check() {
-  const bool enabled = launch_at_login_enabled();
+  const bool enabled = autostart::launch_at_login_enabled();
   if (auto* item = tray_state().status_item.get()) {
     item->set_entry_checked(kAutostartEntry, enabled);
   }

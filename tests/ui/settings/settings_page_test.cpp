@@ -18,6 +18,8 @@ std::vector<std::string> sorted(std::vector<std::string> requests) {
 const std::vector<std::string> kDeviceTabLoads{"GET /v1/device", "GET /v1/device",
                                                "GET /v1/device/access-log?limit=20",
                                                "GET /v1/device/policy", "GET /v1/devices"};
+const std::vector<std::string> kGeneralTabLoads{"GET /v1/computer", "GET /v1/policy",
+                                                "POST /v1/memory", "POST /v1/memory"};
 
 using SettingsPage = SettingsFixture;
 
@@ -42,14 +44,17 @@ TEST_F(SettingsPage, TheDeviceTabLoadsItsOwnAndTheStripFollowsTheStore) {
   EXPECT_EQ(page_->tab(), SettingsTab::General);
   EXPECT_EQ(store().state().settings_tab, SettingsTab::General);
   EXPECT_TRUE(strip->buttons()[2]->selected());
-  EXPECT_EQ(core_.requests().size(), kDeviceTabLoads.size()) << "other tabs load nothing yet";
+  auto requests = core_.requests();
+  requests.erase(requests.begin(), requests.begin() + std::ptrdiff_t(kDeviceTabLoads.size()));
+  EXPECT_EQ(sorted(requests), kGeneralTabLoads);
 
   click("settings-tab-1");
   settle();
   ASSERT_NE(section(), nullptr);
   EXPECT_NE(section(), first.data());
-  auto requests = core_.requests();
-  requests.erase(requests.begin(), requests.begin() + std::ptrdiff_t(kDeviceTabLoads.size()));
+  requests = core_.requests();
+  requests.erase(requests.begin(), requests.begin() + std::ptrdiff_t(kDeviceTabLoads.size() +
+                                                                     kGeneralTabLoads.size()));
   EXPECT_EQ(sorted(requests), kDeviceTabLoads) << "returning loads again";
 }
 

@@ -1,4 +1,4 @@
-#include "macos/host/login_item.hpp"
+#include "autostart/login_item.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,9 +7,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "autostart/launch_agent.hpp"
+#include "autostart/login_item_launchctl.hpp"
 #include "host_fixture.hpp"
-#include "macos/host/launch_agent.hpp"
-#include "macos/host/login_item_launchctl.hpp"
 #include "platform/tool_paths.hpp"
 
 namespace {
@@ -43,7 +43,7 @@ fs::path installed_exe(const HostHome& t, const std::string& app) {
 }
 
 void run_launchctl_stand_in(const std::string& command, const std::string& target) {
-  ASSERT_TRUE(halvane::host::run_launchctl(command, target, false).has_value());
+  ASSERT_TRUE(autostart::run_launchctl(command, target, false).has_value());
 }
 
 TEST(LaunchAgentText, IsTheFixedPropertyListWithTheExecutableEscaped) {
@@ -61,7 +61,7 @@ TEST(LaunchAgentText, IsTheFixedPropertyListWithTheExecutableEscaped) {
       "    <key>LimitLoadToSessionType</key><string>Aqua</string>\n"
       "</dict>\n"
       "</plist>\n";
-  EXPECT_EQ(halvane::host::launch_agent_plist_text(
+  EXPECT_EQ(autostart::launch_agent_plist_text(
                 "/Applications/A&B <x> \"q\" 'y' \xff.app/Contents/MacOS/halvane"),
             expected);
 }
@@ -72,37 +72,37 @@ TEST(LoginItem, TurningOnWritesTheFileAndReenablesADisabledJobTurningOffRemovesI
   run_launchctl_stand_in("disable", domain() + "/" + kJob);
   const auto before = t.calls.calls().size();
 
-  ASSERT_TRUE(halvane::host::set_launch_at_login(true, exe).has_value());
-  EXPECT_EQ(read(plist(t)), halvane::host::launch_agent_plist_text(exe));
+  ASSERT_TRUE(autostart::set_launch_at_login(true, exe).has_value());
+  EXPECT_EQ(read(plist(t)), autostart::launch_agent_plist_text(exe));
   EXPECT_NE(read(plist(t)).find("Halvane &amp; Co.app"), std::string::npos);
   EXPECT_FALSE(fs::exists(plist(t).parent_path() / ("." + kJob + ".plist.tmp")));
   const auto calls = t.calls.args_of("launchctl");
   EXPECT_THAT(std::vector(calls.begin() + static_cast<long>(before), calls.end()),
               ElementsAre(ElementsAre("print-disabled", domain()),
                           ElementsAre("enable", domain() + "/" + kJob)));
-  EXPECT_FALSE(halvane::host::launch_agent_is_disabled());
-  EXPECT_TRUE(halvane::host::launch_at_login_enabled());
+  EXPECT_FALSE(autostart::launch_agent_is_disabled());
+  EXPECT_TRUE(autostart::launch_at_login_enabled());
 
   const auto calls_before_off = t.calls.calls().size();
-  ASSERT_TRUE(halvane::host::set_launch_at_login(false, exe).has_value());
+  ASSERT_TRUE(autostart::set_launch_at_login(false, exe).has_value());
   EXPECT_FALSE(fs::exists(plist(t)));
-  EXPECT_FALSE(halvane::host::launch_at_login_enabled());
-  EXPECT_TRUE(halvane::host::set_launch_at_login(false, exe).has_value()) << "already off";
+  EXPECT_FALSE(autostart::launch_at_login_enabled());
+  EXPECT_TRUE(autostart::set_launch_at_login(false, exe).has_value()) << "already off";
   EXPECT_EQ(t.calls.calls().size(), calls_before_off) << "off never calls launchctl";
 }
 
 TEST(LoginItem, AJobThatIsNotDisabledIsNotTouched) {
   HostHome t;
-  ASSERT_TRUE(halvane::host::set_launch_at_login(true, "/Applications/Halvane.app/x").has_value());
+  ASSERT_TRUE(autostart::set_launch_at_login(true, "/Applications/Halvane.app/x").has_value());
   EXPECT_THAT(t.calls.args_of("launchctl"), ElementsAre(ElementsAre("print-disabled", domain())));
 }
 
 TEST(LoginItem, ADisabledJobShowsAsOffThoughTheFileExists) {
   HostHome t;
-  ASSERT_TRUE(halvane::host::write_launch_agent("/Applications/Halvane.app/x").has_value());
+  ASSERT_TRUE(autostart::write_launch_agent("/Applications/Halvane.app/x").has_value());
   run_launchctl_stand_in("disable", domain() + "/" + kJob);
-  EXPECT_TRUE(halvane::host::launch_agent_is_disabled());
-  EXPECT_FALSE(halvane::host::launch_at_login_enabled());
+  EXPECT_TRUE(autostart::launch_agent_is_disabled());
+  EXPECT_FALSE(autostart::launch_at_login_enabled());
 }
 
 TEST(LoginItem, IsRefusedFromADiskImageOrATranslocatedApp) {
@@ -119,11 +119,11 @@ TEST(LoginItem, IsRefusedFromADiskImageOrATranslocatedApp) {
       {"/Applications/Halvane.app/Contents/MacOS/halvane", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(halvane::host::is_disk_image_or_translocated(c.path), c.refused) << c.path;
+    EXPECT_EQ(autostart::is_disk_image_or_translocated(c.path), c.refused) << c.path;
   }
 
   HostHome t;
-  const auto refused = halvane::host::set_launch_at_login(true, cases[0].path);
+  const auto refused = autostart::set_launch_at_login(true, cases[0].path);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error(),
             "请先把 Halvane 拖进「应用程序」文件夹,从那里打开后再开启登录时自动启动");
@@ -134,10 +134,10 @@ TEST(LoginItem, IsRefusedFromADiskImageOrATranslocatedApp) {
 TEST(LoginItem, WithoutHomeThereIsNoFileToWriteOrRemove) {
   HostHome t;
   ScopedEnv no_home("HOME", "");
-  EXPECT_FALSE(halvane::host::launch_agent_plist_path().has_value());
-  EXPECT_FALSE(halvane::host::launch_at_login_enabled());
-  EXPECT_TRUE(halvane::host::set_launch_at_login(false, "/Applications/H.app/x").has_value());
-  const auto on = halvane::host::set_launch_at_login(true, "/Applications/H.app/x");
+  EXPECT_FALSE(autostart::launch_agent_plist_path().has_value());
+  EXPECT_FALSE(autostart::launch_at_login_enabled());
+  EXPECT_TRUE(autostart::set_launch_at_login(false, "/Applications/H.app/x").has_value());
+  const auto on = autostart::set_launch_at_login(true, "/Applications/H.app/x");
   ASSERT_FALSE(on.has_value());
   EXPECT_EQ(on.error(), "找不到用户文件夹，无法设置登录时自动启动。");
 }
@@ -147,7 +147,7 @@ TEST(LoginItem, FailuresToWriteOrRemoveAreLoggedAndExplained) {
   LogWatch log;
   // LaunchAgents cannot be created where Library is a file.
   std::ofstream(t.home.path() / "Library") << "not a folder";
-  const auto on = halvane::host::set_launch_at_login(true, "/Applications/H.app/x");
+  const auto on = autostart::set_launch_at_login(true, "/Applications/H.app/x");
   ASSERT_FALSE(on.has_value());
   EXPECT_EQ(on.error(), "设置登录时自动启动没有成功，请稍后重试。");
   EXPECT_NE(log.new_text().find("写入开机自启失败:"), std::string::npos);
@@ -155,7 +155,7 @@ TEST(LoginItem, FailuresToWriteOrRemoveAreLoggedAndExplained) {
   // A folder in the file's place cannot be removed as a file.
   fs::remove(t.home.path() / "Library");
   fs::create_directories(plist(t) / "inside");
-  const auto off = halvane::host::set_launch_at_login(false, "/Applications/H.app/x");
+  const auto off = autostart::set_launch_at_login(false, "/Applications/H.app/x");
   ASSERT_FALSE(off.has_value());
   EXPECT_EQ(off.error(), "关闭登录时自动启动没有成功，请稍后重试。");
   EXPECT_NE(log.new_text().find("关闭开机自启失败:"), std::string::npos);
@@ -177,7 +177,7 @@ TEST(LoginItem, ReadsTheDisabledListLineByLine) {
       {"", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(halvane::host::lists_job_as_disabled(c.output), c.disabled) << c.output;
+    EXPECT_EQ(autostart::lists_job_as_disabled(c.output), c.disabled) << c.output;
   }
 }
 
@@ -187,7 +187,7 @@ TEST(Launchctl, AToolThatHangsIsKilledAfterTwoSecondsAndReadsAsNotDisabled) {
   run_launchctl_stand_in("disable", domain() + "/" + kJob);
   ScopedEnv hang("HALVANE_LAUNCHCTL_HANG", "1");
   // The stand-in would hang for ever: returning at all shows it was killed.
-  EXPECT_FALSE(halvane::host::launch_agent_is_disabled());
+  EXPECT_FALSE(autostart::launch_agent_is_disabled());
   EXPECT_TRUE(
       log.has_line_ending("launchctl print-disabled " + domain() + " 超过 2 秒没有返回,已终止"));
 }
@@ -197,12 +197,12 @@ TEST(Launchctl, FailuresToStartOrToSucceedAreLoggedAndGiveNoOutput) {
   LogWatch log;
   {
     ScopedEnv fails("HALVANE_LAUNCHCTL_EXIT", "3");
-    EXPECT_FALSE(halvane::host::run_launchctl("print-disabled", domain(), true).has_value());
+    EXPECT_FALSE(autostart::run_launchctl("print-disabled", domain(), true).has_value());
     EXPECT_TRUE(
         log.has_line_ending("launchctl print-disabled " + domain() + " 失败:exit status: 3"));
   }
   platform::set_stand_in_dir(t.home.path() / "no-tools");
-  EXPECT_FALSE(halvane::host::run_launchctl("enable", domain() + "/x", false).has_value());
+  EXPECT_FALSE(autostart::run_launchctl("enable", domain() + "/x", false).has_value());
   platform::set_stand_in_dir({});
   EXPECT_NE(log.new_text().find("启动 launchctl 失败:"), std::string::npos);
 }
@@ -212,30 +212,30 @@ TEST(LaunchctlStandIn, KeepsJobStateAndPrintsItLikeTheRealTool) {
   run_launchctl_stand_in("disable", "gui/501/app.example.one");
   run_launchctl_stand_in("enable", "gui/501/app.example.two");
   run_launchctl_stand_in("enable", "gui/502/app.example.three");
-  EXPECT_EQ(halvane::host::run_launchctl("print-disabled", "gui/501", true),
+  EXPECT_EQ(autostart::run_launchctl("print-disabled", "gui/501", true),
             "disabled services = {\n"
             "\t\"app.example.one\" => disabled\n"
             "\t\"app.example.two\" => enabled\n"
             "}\n\n"
             "login item associations = {\n"
             "}\n");
-  EXPECT_FALSE(halvane::host::run_launchctl("enable", "no-label", false).has_value());
-  EXPECT_FALSE(halvane::host::run_launchctl("bootout", "gui/501", false).has_value());
+  EXPECT_FALSE(autostart::run_launchctl("enable", "no-label", false).has_value());
+  EXPECT_FALSE(autostart::run_launchctl("bootout", "gui/501", false).has_value());
 }
 
 TEST(RefreshLaunchAgent, RewritesAFileWithAnOlderPathAndNeverCreatesOne) {
   HostHome t;
   const auto exe = installed_exe(t, "Halvane & Co.app");
-  halvane::host::refresh_launch_agent(exe);
+  autostart::refresh_launch_agent(exe);
   EXPECT_FALSE(fs::exists(plist(t))) << "an absent file is not created";
 
-  ASSERT_TRUE(halvane::host::write_launch_agent("/Applications/Old.app/Contents/MacOS/halvane"));
-  halvane::host::refresh_launch_agent(exe);
-  EXPECT_EQ(read(plist(t)), halvane::host::launch_agent_plist_text(exe));
+  ASSERT_TRUE(autostart::write_launch_agent("/Applications/Old.app/Contents/MacOS/halvane"));
+  autostart::refresh_launch_agent(exe);
+  EXPECT_EQ(read(plist(t)), autostart::launch_agent_plist_text(exe));
 
   const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(1);
   fs::last_write_time(plist(t), old_time);
-  halvane::host::refresh_launch_agent(exe);
+  autostart::refresh_launch_agent(exe);
   EXPECT_EQ(fs::last_write_time(plist(t)), old_time) << "equal content is left alone";
 }
 
@@ -243,13 +243,13 @@ TEST(RefreshLaunchAgent, LeavesTheFileAloneWithoutAnInstalledCoreOrWhenItIsNotTe
   HostHome t;
   const auto exe = installed_exe(t, "Halvane.app");
   const std::string old = "/Applications/Old.app/x";
-  ASSERT_TRUE(halvane::host::write_launch_agent(old));
+  ASSERT_TRUE(autostart::write_launch_agent(old));
   const auto development = t.home.path() / "build" / "halvane";
-  halvane::host::refresh_launch_agent(development);
-  EXPECT_EQ(read(plist(t)), halvane::host::launch_agent_plist_text(old));
+  autostart::refresh_launch_agent(development);
+  EXPECT_EQ(read(plist(t)), autostart::launch_agent_plist_text(old));
 
   std::ofstream(plist(t), std::ios::trunc) << "\xff\xfe";
-  halvane::host::refresh_launch_agent(exe);
+  autostart::refresh_launch_agent(exe);
   EXPECT_EQ(read(plist(t)), "\xff\xfe");
 }
 
@@ -257,13 +257,13 @@ TEST(RefreshLaunchAgent, AnAppRunFromAQuarantineCopyLeavesTheFileAndSaysWhy) {
   HostHome t;
   LogWatch log;
   const std::string old = "/Applications/Halvane.app/Contents/MacOS/halvane";
-  ASSERT_TRUE(halvane::host::write_launch_agent(old));
+  ASSERT_TRUE(autostart::write_launch_agent(old));
   const auto macos =
       t.home.path() / "AppTranslocation" / "A1B2" / "d" / "Halvane.app" / "Contents" / "MacOS";
   fs::create_directories(macos);
   std::ofstream(macos / "halvane-core") << "core";
-  halvane::host::refresh_launch_agent(macos / "halvane");
-  EXPECT_EQ(read(plist(t)), halvane::host::launch_agent_plist_text(old));
+  autostart::refresh_launch_agent(macos / "halvane");
+  EXPECT_EQ(read(plist(t)), autostart::launch_agent_plist_text(old));
   EXPECT_TRUE(log.has_line_ending("当前从磁盘映像或隔离位置运行,不改写开机自启项"))
       << log.new_text();
 }

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <thread>
 
+#include "autostart/launch_agent.hpp"
+#include "autostart/login_item_launchctl.hpp"
 #include "host_fixture.hpp"
-#include "macos/host/launch_agent.hpp"
-#include "macos/host/login_item_launchctl.hpp"
 #include "macos/host/tray_state.hpp"
 #include "macos/host/tray_wake.hpp"
 #include "recording_tray.hpp"
@@ -41,8 +41,8 @@ struct TrayTest : HostHome {
   const host_tray_test::TrayRecord& record() const { return *tray.record(); }
   bool autostart_checked() const { return record().entry("autostart")->checked; }
   void disable_job() {
-    ASSERT_TRUE(halvane::host::run_launchctl(
-        "disable", halvane::host::launchctl_user_domain() + "/app.halvane.desktop", false));
+    ASSERT_TRUE(autostart::run_launchctl(
+        "disable", autostart::launchctl_user_domain() + "/app.halvane.desktop", false));
   }
 
   RecordingTray tray;
@@ -76,7 +76,7 @@ TEST(BuildTray, ShowsTheMenuADimmedIconAndStartingUp) {
 
 TEST(BuildTray, TheStartAtLoginMarkNeedsTheFileAndAJobThatIsNotDisabled) {
   TrayTest t;
-  ASSERT_TRUE(halvane::host::write_launch_agent());
+  ASSERT_TRUE(autostart::write_launch_agent());
   t.build();
   EXPECT_TRUE(t.autostart_checked());
 
@@ -134,7 +134,7 @@ TEST(TrayMenu, ShowSiteAndQuitGoWhereTheyBelong) {
 TEST(TrayMenu, StartAtLoginFollowsTheMarkAndAFailureTurnsItBack) {
   TrayTest t;
   t.build();
-  const auto plist = halvane::host::launch_agent_plist_path().value();
+  const auto plist = autostart::launch_agent_plist_path().value();
   t.tray.choose("autostart");
   EXPECT_FALSE(fs::exists(plist)) << "switching waits for the main queue";
   t.main.drain();
@@ -157,7 +157,7 @@ TEST(TrayMenu, StartAtLoginFollowsTheMarkAndAFailureTurnsItBack) {
 TEST(TrayMenu, RefreshingTheMarkReadsTheFileAndTheJob) {
   TrayTest t;
   t.build();
-  ASSERT_TRUE(halvane::host::write_launch_agent());
+  ASSERT_TRUE(autostart::write_launch_agent());
   halvane::host::refresh_autostart_check();
   EXPECT_TRUE(t.autostart_checked());
   t.disable_job();

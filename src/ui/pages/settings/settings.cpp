@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/pages/settings/device_section.hpp"
+#include "ui/pages/settings/general_section.hpp"
 #include "ui/widgets/flex.hpp"
 #include "ui/widgets/layout.hpp"
 #include "ui/widgets/replace_widget.hpp"
@@ -54,8 +55,9 @@ QWidget* Settings::create_section(SettingsTab tab, state::Store& store, QWidget*
   switch (shown_tab(tab)) {
     case SettingsTab::Device:
       return new DeviceSection(store, parent);
-    case SettingsTab::Account:
     case SettingsTab::General:
+      return new GeneralSection(store, platform::current_exe_path(), parent);
+    case SettingsTab::Account:
     case SettingsTab::About:
       break;
   }

@@ -1,4 +1,4 @@
-#include "macos/host/launch_agent.hpp"
+#include "autostart/launch_agent.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include "product.hpp"
 #include "sys/log.hpp"
 
-namespace halvane::host {
+namespace autostart {
 namespace {
 
 std::string xml_escaped(std::string_view text) {
@@ -130,4 +130,4 @@ std::expected<void, std::string> write_launch_agent() {
   return write_launch_agent(platform::current_exe_path());
 }
 
-}  // namespace halvane::host
+}  // namespace autostart

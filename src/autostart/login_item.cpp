@@ -1,18 +1,18 @@
-#include "macos/host/login_item.hpp"
+#include "autostart/login_item.hpp"
 
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
+#include "autostart/launch_agent.hpp"
+#include "autostart/login_item_launchctl.hpp"
 #include "base/utf8_lossy.hpp"
 #include "datadir/home_files.hpp"
-#include "macos/host/launch_agent.hpp"
-#include "macos/host/login_item_launchctl.hpp"
 #include "platform/executable_path.hpp"
 #include "product.hpp"
 #include "sys/log.hpp"
 
-namespace halvane::host {
+namespace autostart {
 namespace {
 
 std::optional<std::string> read_utf8_file(const std::filesystem::path& path) {
@@ -103,4 +103,4 @@ void refresh_launch_agent(const std::filesystem::path& exe) {
 
 void refresh_launch_agent() { refresh_launch_agent(platform::current_exe_path()); }
 
-}  // namespace halvane::host
+}  // namespace autostart

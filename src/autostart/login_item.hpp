@@ -7,7 +7,7 @@
 
 // Start at login: switching the LaunchAgent on and off, asking the service manager whether the
 // user disabled it, and keeping its executable path current.
-namespace halvane::host {
+namespace autostart {
 
 // A mounted disk image (below /Volumes) or a location the system translocated the app to.
 bool is_disk_image_or_translocated(const std::filesystem::path& path);
@@ -33,4 +33,4 @@ std::expected<void, std::string> set_launch_at_login(bool on);
 void refresh_launch_agent(const std::filesystem::path& exe);
 void refresh_launch_agent();
 
-}  // namespace halvane::host
+}  // namespace autostart

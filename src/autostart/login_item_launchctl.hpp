@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace halvane::host {
+namespace autostart {
 
 // Runs the service manager's tool with exactly these two arguments and gives its standard output
 // (empty without `capture`), or nothing when it could not start, failed, or ran past 2 s and was
@@ -15,4 +15,4 @@ std::optional<std::string> run_launchctl(std::string_view first, std::string_vie
 // "gui/<real uid>": the user's job domain.
 std::string launchctl_user_domain();
 
-}  // namespace halvane::host
+}  // namespace autostart

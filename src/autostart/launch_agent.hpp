@@ -6,7 +6,7 @@
 #include <string>
 
 // The per-user LaunchAgent property list that starts the host, minimised, at login.
-namespace halvane::host {
+namespace autostart {
 
 // ~/Library/LaunchAgents: nothing when HOME is unset or empty.
 std::optional<std::filesystem::path> launch_agents_folder();
@@ -23,4 +23,4 @@ std::string launch_agent_plist_text();
 std::expected<void, std::string> write_launch_agent(const std::filesystem::path& exe);
 std::expected<void, std::string> write_launch_agent();
 
-}  // namespace halvane::host
+}  // namespace autostart

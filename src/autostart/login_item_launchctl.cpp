@@ -1,4 +1,4 @@
-#include "macos/host/login_item_launchctl.hpp"
+#include "autostart/login_item_launchctl.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -16,7 +16,7 @@
 #include "sys/child.hpp"
 #include "sys/log.hpp"
 
-namespace halvane::host {
+namespace autostart {
 namespace {
 
 constexpr auto kRunLimit = std::chrono::seconds(2);
@@ -112,4 +112,4 @@ std::optional<std::string> run_launchctl(std::string_view first, std::string_vie
   }
 }
 
-}  // namespace halvane::host
+}  // namespace autostart

@@ -21,6 +21,7 @@
 #include "ui/pages/memory/memory_settings.hpp"
 #include "ui/pages/settings/level_cards.hpp"
 #include "ui/widgets/controls.hpp"
+#include "ui/widgets/segmented_bar.hpp"
 
 namespace settings_test {
 namespace {
@@ -54,6 +55,10 @@ TEST_F(GeneralTab, OpensWithBothPermissionsReadAndEveryCard) {
   EXPECT_FALSE(card_selected(0));
   EXPECT_TRUE(shown_text().contains("已就绪"));
   EXPECT_FALSE(shown_text().contains("最近消息"));
+  process_ui_events();
+  EXPECT_LT(find("run-card")->y(), find("computer-card")->y());
+  EXPECT_LT(find("computer-card")->y(), find("mem-settings")->y());
+  EXPECT_LT(find("mem-settings")->y(), find("advanced-card")->y()) << "memory sits between";
 
   api::Status status = test_support::settled_status();
   status.server_state = "backoff";
@@ -327,9 +332,12 @@ TEST_F(GeneralTab, PreparingTheServiceAgainRefreshesTheStatusOrShowsWhyNot) {
 
 TEST_F(GeneralTab, ChoosingATheme) {
   open(SettingsTab::General);
+  EXPECT_TRUE(find<widgets::SegmentButton>("theme-0")->selected())
+      << "no choice follows the system";
   click("theme-2");
   EXPECT_EQ(store().state().prefs.theme, "dark");
   process_ui_events();
+  EXPECT_TRUE(find<widgets::SegmentButton>("theme-2")->selected());
   click("theme-1");
   EXPECT_EQ(store().state().prefs.theme, "light");
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "api/account.hpp"
+#include "api/devices.hpp"
 #include "api/json.hpp"
 #include "api/token.hpp"
 #include "datadir/guard.hpp"
@@ -42,6 +44,16 @@ class DevCoreUiTest : public ::testing::Test {
     core_ = std::make_unique<DevCore>(data_dir_, std::move(args));
     ASSERT_TRUE(core_->ready());
     api::forget_local_api_token();
+  }
+
+  // Signs an account up on the running core and registers this computer with it.
+  void register_this_computer(const std::string& email) {
+    ASSERT_TRUE(api::register_account(email, "correct-horse-7", std::nullopt));
+    std::ifstream outbox(data_dir_ / "mail" / "outbox.jsonl");
+    std::string line, code;
+    while (std::getline(outbox, line)) code = api::Json::parse(line).value("code", "");
+    ASSERT_TRUE(api::verify_email(email, code));
+    ASSERT_TRUE(api::register_device("这台电脑"));
   }
 
   // Runs the event loop until `done` holds; false after `limit`.

@@ -8,13 +8,11 @@
 #include <QPointer>
 #include <QTest>
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <thread>
 
-#include "api/account.hpp"
 #include "api/activity.hpp"
 #include "api/devices.hpp"
 #include "api/projects.hpp"
@@ -48,12 +46,7 @@ class HomeAgainstDevCore : public test_support::DevCoreUiTest {
 
   // Signed up, this computer registered and online, one project.
   void prepare_account() {
-    ASSERT_TRUE(api::register_account("home@example.com", "correct-horse-7", std::nullopt));
-    std::ifstream outbox(data_dir_ / "mail" / "outbox.jsonl");
-    std::string line, code;
-    while (std::getline(outbox, line)) code = api::Json::parse(line).value("code", "");
-    ASSERT_TRUE(api::verify_email("home@example.com", code));
-    ASSERT_TRUE(api::register_device("这台电脑"));
+    ASSERT_NO_FATAL_FAILURE(register_this_computer("home@example.com"));
     const auto project = home_.path() / "app";
     std::filesystem::create_directories(project);
     ASSERT_TRUE(api::add_project(project.string()));

@@ -30,12 +30,7 @@ TEST_F(DeviceTab, ResettingAsksFirstThenShowsTheNewAddressMaskedWithItsEnd) {
   click("rotate");
   const auto asked = answer_prompt(true);
   ASSERT_TRUE(asked);
-  EXPECT_EQ(asked->title, "重置 MCP 地址");
-  EXPECT_EQ(asked->body,
-            "重置后，旧地址会立刻失效，你所有电脑共用新地址。已经填到网页版 AI "
-            "助手里的地址都要换成新的。确定重置？");
-  EXPECT_EQ(asked->label, "重置");
-  EXPECT_TRUE(asked->danger);
+  expect_reset_question(*asked);
   EXPECT_TRUE(section()->busy());
   EXPECT_FALSE(live("rotate"));
   settle();

@@ -44,6 +44,16 @@ inline std::string device_json(const std::string& url, const std::string& extra 
   return R"({"device_id":"d1","mcp_url":")" + url + "\"" + extra + "}";
 }
 
+// The question before an address reset, word for word.
+inline void expect_reset_question(const test_support::AskedPrompt& asked) {
+  EXPECT_EQ(asked.title, "重置 MCP 地址");
+  EXPECT_EQ(asked.body,
+            "重置后，旧地址会立刻失效，你所有电脑共用新地址。已经填到网页版 AI "
+            "助手里的地址都要换成新的。确定重置？");
+  EXPECT_EQ(asked.label, "重置");
+  EXPECT_TRUE(asked.danger);
+}
+
 // The settings page on a Store whose own reads a fake link answers (signed in, registered) and
 // whose views' requests a scripted core answers: this computer's address, no other computer, an
 // empty policy and an empty log.

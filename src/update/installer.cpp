@@ -28,9 +28,9 @@ std::optional<std::string> decoded_file(std::string_view base64) {
   return decoded;
 }
 
-bool signed_by_built_in_key(std::string_view data, std::string_view signature_text,
-                            minisign::Signature& signature) {
-  const auto key_file = decoded_file(trust_anchors().update_public_key);
+bool signed_by_key(std::string_view public_key, std::string_view data,
+                   std::string_view signature_text, minisign::Signature& signature) {
+  const auto key_file = decoded_file(public_key);
   const auto signature_file = decoded_file(text::trim_white_space(signature_text));
   if (!key_file || !signature_file) return false;
   const auto key = minisign::parse_public_key(*key_file);
@@ -63,8 +63,15 @@ std::optional<std::string_view> trusted_comment_field(std::string_view comment,
 std::expected<void, std::string> verify_update_signature(std::string_view data,
                                                          std::string_view signature,
                                                          std::string_view version) {
+  return verify_update_signature(trust_anchors().update_public_key, data, signature, version);
+}
+
+std::expected<void, std::string> verify_update_signature(std::string_view public_key,
+                                                         std::string_view data,
+                                                         std::string_view signature,
+                                                         std::string_view version) {
   minisign::Signature checked;
-  if (!signed_by_built_in_key(data, signature, checked)) {
+  if (!signed_by_key(public_key, data, signature, checked)) {
     return std::unexpected(std::string(kNotVerified));
   }
   auto file_name = installer_file_name(version);

@@ -19,6 +19,13 @@ std::expected<void, std::string> verify_update_signature(std::string_view data,
                                                          std::string_view signature,
                                                          std::string_view version);
 
+// The same check against `public_key`, the Base64 of a minisign public-key file: an empty or
+// unreadable key refuses every installer.
+std::expected<void, std::string> verify_update_signature(std::string_view public_key,
+                                                         std::string_view data,
+                                                         std::string_view signature,
+                                                         std::string_view version);
+
 // The first TAB-separated field of a trusted comment that begins with `key` (e.g. "file:"),
 // without the key and trimmed; none when no field begins with it.
 std::optional<std::string_view> trusted_comment_field(std::string_view comment,

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/data_home.hpp"
 #include "update/minisign.hpp"
 #include "update/trust_anchors.hpp"
 #include "update_fixture.hpp"
@@ -75,6 +76,21 @@ TEST(Minisign, TheTestProgramsTrustTheFixtureKey) {
   std::stringstream file;
   file << in.rdbuf();
   EXPECT_EQ(update::minisign::decode_base64(update::trust_anchors().update_public_key), file.str());
+}
+
+// A build without a configured release key trusts no installer, however well signed.
+TEST(UpdateSignature, WithoutAKeyEveryInstallerIsRefused) {
+  const std::filesystem::path installer =
+      test_support::use_test_data_home() / "Halvane-1.0.0-arm64.dmg";
+  const std::string data = "installer bytes";
+  std::ofstream(installer, std::ios::binary) << data;
+  const std::string signature = update_test::minisign_signature(
+      installer, update_test::trusted_comment(installer.filename().string(), "1.0.0"));
+
+  const auto trusted = update::verify_update_signature(data, signature, "1.0.0");
+  EXPECT_TRUE(trusted.has_value()) << update_test::failure_of(trusted);
+  EXPECT_EQ(update_test::failure_of(update::verify_update_signature("", data, signature, "1.0.0")),
+            "安装包没有通过安全校验，已取消更新。请稍后重试，或到官网下载最新安装包。");
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include "settings_fixture.hpp"
 #include "ui/pages/page_factory.hpp"
+#include "ui/pages/settings/access_control.hpp"
+#include "ui/pages/settings/access_log_card.hpp"
+#include "ui/parts/url_box.hpp"
 #include "ui/widgets/segmented_bar.hpp"
 
 namespace settings_test {
@@ -69,6 +72,30 @@ TEST_F(SettingsPage, ARepliedResetAfterLeavingTheTabChangesNothing) {
   EXPECT_EQ(core_.sent_to("POST /v1/device/rotate").size(), 1u) << "the reset did run";
   EXPECT_TRUE(toasts().empty()) << "its reply found no section";
   EXPECT_EQ(section(), nullptr);
+}
+
+TEST_F(SettingsPage, LoadsAnsweredAfterLeavingTheTabChangeNothing) {
+  show_page(SettingsTab::Device);
+  const std::size_t first_visit = rt_.executor().pending();
+  store().open_settings(SettingsTab::General);
+  store().open_settings(SettingsTab::Device);
+  // The loads of the visit that is shown now answer first ...
+  while (rt_.executor().pending() > first_visit) rt_.executor().run_job(first_visit);
+  test_support::process_ui_events();
+  ASSERT_NE(section()->url_box(), nullptr);
+  // ... then those of the left visit, with what the core says by then.
+  core_.ok("GET /v1/device", device_json("https://mcp.halvane.app/d/hlv_cap_stale/mcp"));
+  core_.ok("GET /v1/device/policy",
+           R"({"ip_allowlist":["10.0.0.1"],"capability_ttl_days":7,"capability_expires_at":null})");
+  core_.on("GET /v1/device/access-log", {test_support::not_running()});
+  settle();
+  EXPECT_EQ(core_.sent_to("GET /v1/device/policy").size(), 2u) << "the left visit's loads ran";
+  EXPECT_EQ(section()->url_box()->address(), kAddress);
+  EXPECT_TRUE(section()->access_control()->allowlist_lines().empty());
+  EXPECT_FALSE(section()->access_control()->ttl().has_value());
+  EXPECT_EQ(section()->access_log()->error(), "");
+  EXPECT_EQ(section()->access_log()->loaded_pages(), 1u);
+  EXPECT_TRUE(toasts().empty());
 }
 
 TEST_F(SettingsPage, ATabPastTheLastShowsAboutAndTheFactoryBuildsThePage) {

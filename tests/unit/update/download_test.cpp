@@ -1,15 +1,10 @@
 #include "update/download.hpp"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 
 #include "support/data_home.hpp"
 #include "update/app_bundle.hpp"
@@ -42,38 +37,6 @@ std::string image_bytes(std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 % 251);
   return bytes;
 }
-
-// A port on 127.0.0.1 that queues connections and never answers: whether anyone connected.
-class SilentPort {
- public:
-  SilentPort() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    auto* raw = reinterpret_cast<sockaddr*>(&address);
-    if (::bind(fd_, raw, size) != 0 || ::listen(fd_, 8) != 0 || ::getsockname(fd_, raw, &size) != 0)
-      throw std::runtime_error("no local port");
-    port_ = ntohs(address.sin_port);
-  }
-  ~SilentPort() { ::close(fd_); }
-  SilentPort(const SilentPort&) = delete;
-  SilentPort& operator=(const SilentPort&) = delete;
-
-  std::string url(const std::string& target) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + target;
-  }
-  bool connected() const {
-    const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
-  }
-
- private:
-  int fd_;
-  int port_ = 0;
-};
 
 class Download : public ::testing::Test {
  protected:
@@ -232,7 +195,7 @@ TEST_F(Download, AnUnusableOfferOrLocationFailsBeforeAnyRequest) {
 
 TEST_F(Download, RedirectsAreFollowedOverHttpsOnly) {
   const std::string signature = sign(update_test::trusted_comment(kInstaller, "1.0.0"));
-  const SilentPort plain;
+  const update_test::SilentPort plain;
   server_.route("/i.dmg", http_reply(200, image_));
   server_.route("/moved.dmg", http_reply(302, "", "Location: " + server_.url("/i.dmg") + "\r\n"));
   server_.route("/downgrade.dmg", http_reply(302, "", "Location: " + plain.url("/i.dmg") + "\r\n"));

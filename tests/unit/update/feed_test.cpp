@@ -174,8 +174,9 @@ TEST_F(FeedCheck, RedirectsAreFollowedOverHttpsOnly) {
   server_.route("/final.json", feed(R"("version":"0.0.1")"));
   server_.route("/moved.json",
                 http_reply(302, "", "Location: " + server_.url("/final.json") + "\r\n"));
-  const std::string http_target = "http://127.0.0.1:1/final.json";
-  server_.route("/downgrade.json", http_reply(302, "", "Location: " + http_target + "\r\n"));
+  const update_test::SilentPort plain;
+  server_.route("/downgrade.json",
+                http_reply(302, "", "Location: " + plain.url("/final.json") + "\r\n"));
   server_.route("/loop.json", http_reply(302, "", "Location: /loop.json\r\n"));
 
   const auto moved = check("/moved.json");
@@ -183,6 +184,7 @@ TEST_F(FeedCheck, RedirectsAreFollowedOverHttpsOnly) {
   EXPECT_FALSE(moved->has_value());
   const auto before = update_test::log_lines().size();
   EXPECT_EQ(update_test::failure_of(check("/downgrade.json")), kUnreachable);
+  EXPECT_FALSE(plain.connected()) << "the plain address was tried";
   EXPECT_EQ(update_test::failure_of(check("/loop.json")), kUnreachable);
   const auto lines = update_test::log_lines();
   ASSERT_EQ(lines.size(), before + 2);

@@ -49,6 +49,23 @@ class ScriptedFeedServer {
   std::unique_ptr<test_support::HttpsTestServer> server_;
 };
 
+// A port on 127.0.0.1 that queues connections and never answers: whether anyone connected.
+class SilentPort {
+ public:
+  SilentPort();
+  ~SilentPort();
+  SilentPort(const SilentPort&) = delete;
+  SilentPort& operator=(const SilentPort&) = delete;
+
+  // "http://127.0.0.1:<port><target>".
+  std::string url(const std::string& target) const;
+  bool connected() const;
+
+ private:
+  int fd_;
+  int port_ = 0;
+};
+
 // A fake installed application under a private folder of the test's data home, which the
 // updater takes for the running one until the object goes.
 class FakeInstall {

@@ -10,6 +10,7 @@
 
 #include "themed.hpp"
 #include "ui/widgets/code_area.hpp"
+#include "ui/widgets/label.hpp"
 #include "ui/widgets/layout.hpp"
 #include "ui/widgets/link.hpp"
 #include "ui/widgets/rows.hpp"
@@ -99,6 +100,35 @@ TEST(PlainText, TextFromOutsideIsNeverInterpreted) {
     EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
     EXPECT_EQ(label->text(), hostile);
   }
+}
+
+// Wrapped labels remember their heights; every change that moves the text must be seen.
+TEST(PlainText, AWrappedLabelsHeightFollowsItsTextFontAndMargins) {
+  Themed themed;
+  QLabel* label = widgets::plain_label("短");
+  QLabel reference;
+  reference.setTextFormat(Qt::PlainText);
+  reference.setText("短");
+  const auto both = [&](const auto& change) {
+    change(*label);
+    change(reference);
+    for (int width : {80, 200, 80}) {
+      EXPECT_EQ(label->heightForWidth(width), reference.heightForWidth(width)) << width;
+    }
+  };
+  both([](QLabel& l) { l.setWordWrap(true); });
+  const int short_height = label->heightForWidth(80);
+  both([](QLabel& l) { l.setText(QString("很长的一段文字，").repeated(12)); });
+  EXPECT_GT(label->heightForWidth(80), short_height);
+  both([](QLabel& l) {
+    QFont font = l.font();
+    font.setPointSizeF(font.pointSizeF() * 2);
+    l.setFont(font);
+  });
+  both([](QLabel& l) { l.setContentsMargins(0, 20, 0, 0); });
+  both([](QLabel& l) { l.setIndent(30); });
+  both([](QLabel& l) { l.setWordWrap(false); });
+  delete label;
 }
 
 TEST(CodeArea, AsTallAsItsContentUpToTheMaximumThenScrolls) {

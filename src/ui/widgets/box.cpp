@@ -2,6 +2,7 @@
 
 #include <QChildEvent>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
@@ -24,21 +25,37 @@ double radius_in(const QRectF& rect, double radius) {
   return std::min({radius, rect.width() / 2, rect.height() / 2});
 }
 
+const QColor kShadow(0, 0, 0, 26);
+
+// Small repaints (a ticking time, a spinner) mostly land well inside a box, away from its border
+// and corners, where the look is just its fill over its shadow.
+bool inside_flat_interior(const QRectF& outer, const BoxLook& look, const QRect& exposed) {
+  if (exposed.isEmpty()) return false;
+  const double inset = radius_in(outer, look.radius) + 2;
+  return outer.adjusted(inset, inset, -inset, -inset).contains(QRectF(exposed));
+}
+
 }  // namespace
 
-void paint_look(QPainter& painter, const QRectF& outer, const BoxLook& look, bool hovered) {
+void paint_look(QPainter& painter, const QRectF& outer, const BoxLook& look, bool hovered,
+                const QRect& exposed) {
+  const std::optional<Fill>& fill = hovered && look.hover_fill ? look.hover_fill : look.fill;
+  QRectF rect = outer;
+  if (look.shadow) rect.adjust(0, 0, 0, -1);
+  if (inside_flat_interior(outer, look, exposed)) {
+    if (look.shadow) painter.fillRect(exposed, kShadow);
+    if (fill) painter.fillRect(exposed, brush_of(*fill, rect));
+    return;
+  }
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  QRectF rect = outer;
   if (look.shadow) {
-    rect.adjust(0, 0, 0, -1);
     const double r = radius_in(rect, look.radius);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 26));
+    painter.setBrush(kShadow);
     painter.drawRoundedRect(rect.translated(0, 1), r, r);
   }
   const double r = radius_in(rect, look.radius);
-  const std::optional<Fill>& fill = hovered && look.hover_fill ? look.hover_fill : look.fill;
   if (fill) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(brush_of(*fill, rect));
@@ -71,7 +88,7 @@ class BorderOverlay : public QWidget {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* event) override {
     const BoxLook whole = look_();
     BoxLook border;
     border.border = whole.border;
@@ -80,7 +97,7 @@ class BorderOverlay : public QWidget {
     QPainter painter(this);
     QRectF rect = QRectF(this->rect()).adjusted(0, 0, 0, -whole.margin_bottom);
     if (whole.shadow) rect.adjust(0, 0, 0, -1);
-    paint_look(painter, rect, border, false);
+    paint_look(painter, rect, border, false, event->rect());
   }
 
  private:
@@ -103,11 +120,11 @@ void Box::set_look(BoxLook look) {
 
 QRectF Box::painted_rect() const { return QRectF(rect()).adjusted(0, 0, 0, -look_.margin_bottom); }
 
-void Box::paintEvent(QPaintEvent*) {
+void Box::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   BoxLook look = look_;
   if (look.clip) look.border.reset();
-  paint_look(painter, painted_rect(), look, underMouse());
+  paint_look(painter, painted_rect(), look, underMouse(), event->rect());
 }
 
 void Box::resizeEvent(QResizeEvent* event) {

@@ -32,8 +32,10 @@ struct BoxLook {
   bool clip = false;
 };
 
-// Paints a look into a rectangle with the palette in force.
-void paint_look(QPainter& painter, const QRectF& rect, const BoxLook& look, bool hovered);
+// Paints a look into a rectangle with the palette in force. `exposed`, when given, is the part
+// that needs painting; inside the flat middle of the box it is filled without the rounded shapes.
+void paint_look(QPainter& painter, const QRectF& rect, const BoxLook& look, bool hovered,
+                const QRect& exposed = {});
 
 // A container painted from a look. Colours follow the palette in force at every paint.
 class Box : public QFrame {

@@ -270,4 +270,26 @@ TEST(Boxes, AClippingBoxKeepsItsChildrenInsideItsRoundedBox) {
   EXPECT_NE(image.pixelColor(100, 0), QColor(Qt::red)) << "the border is drawn over the child";
 }
 
+// A small repaint well inside a box (a ticking time, a spinner) looks as the whole box painted.
+TEST(Boxes, APartRepaintedInsideTheBoxLooksAsTheWholeBoxPainted) {
+  Themed themed;
+  widgets::BoxLook look;
+  look.fill = widgets::Fill{style::Role::panel, style::Role::accent};
+  look.border = style::Role::border;
+  look.radius = 12;
+  look.shadow = true;
+  widgets::Box box(look);
+  box.resize(200, 100);
+  const QImage whole = test_support::painted_alone(box);
+  const QRect part(40, 30, 60, 20);
+  QImage repainted(box.size(), QImage::Format_ARGB32_Premultiplied);
+  repainted.fill(Qt::transparent);
+  box.render(&repainted, part.topLeft(), QRegion(part), QWidget::DrawChildren);
+  for (int y = part.top(); y <= part.bottom(); y += 5) {
+    for (int x = part.left(); x <= part.right(); x += 5) {
+      EXPECT_EQ(repainted.pixel(x, y), whole.pixel(x, y)) << x << "," << y;
+    }
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ui/pages/home/home_cards.hpp"
 
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "text/connection.hpp"
@@ -79,9 +80,9 @@ void StatCard::show_stat(const StatValue& stat) {
   sub_->setText(stat.sub);
 }
 
-void StatCard::paintEvent(QPaintEvent*) {
+void StatCard::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  widgets::paint_look(painter, rect(), look_, false);
+  widgets::paint_look(painter, rect(), look_, false, event->rect());
 }
 
 void StatCard::enterEvent(QEnterEvent* event) {

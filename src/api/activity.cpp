@@ -84,4 +84,6 @@ bool job_is_live(std::string_view status) {
          named == JobStatus::StopRequested;
 }
 
+bool job_runs_script(const ActivityJob& job) { return job.kind == "run_script"; }
+
 }  // namespace api

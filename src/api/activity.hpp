@@ -203,5 +203,7 @@ bool call_is_card_auto(const CallEvent& call);
 JobStatus job_status_of(std::string_view status);
 // Queued, running or asked to stop: the job still holds a place among the active work.
 bool job_is_live(std::string_view status);
+// The job runs a script ("run_script"): its detail's `source` is the script's text.
+bool job_runs_script(const ActivityJob& job);
 
 }  // namespace api

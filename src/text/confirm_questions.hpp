@@ -42,5 +42,6 @@ Question computer_level_question(std::int64_t level);
 Question disable_commands_question();
 Question repair_service_question();
 Question clear_calls_question();
+Question stop_job_question(std::string_view project);
 
 }  // namespace text

@@ -74,6 +74,8 @@ void Store::open_job(std::string job_id) {
   emit changed();
 }
 
+std::optional<std::string> Store::take_open_job() { return std::exchange(state_.open_job, {}); }
+
 void Store::select_page(PageKind page) {
   state_.page = page;
   emit changed();

@@ -139,6 +139,8 @@ class Store final : public QObject {
   // Only while signed in and registered; without a tab the settings tab stays as it is.
   void navigate(PageKind page, std::optional<SettingsTab> tab);
   void open_job(std::string job_id);
+  // Hands the job left for the jobs panel over to it, without a notification.
+  std::optional<std::string> take_open_job();
   // The palette's choice: `page`, and `tab` when given; unchecked, as the palette is offered
   // only while the pages show.
   void go_to(PageKind page, std::optional<SettingsTab> tab);

@@ -172,6 +172,10 @@ void Activity::render() {
   calls_area_->setVisible(calls);
   jobs_area_->setVisible(!calls);
   if (calls) render_calls(s);
+  if (!calls && !jobs_panel_) {
+    jobs_panel_ = new jobs::JobsPanel(*store_);
+    jobs_area_->layout()->addWidget(jobs_panel_);
+  }
 }
 
 void Activity::render_header(ActivityTab tab) {

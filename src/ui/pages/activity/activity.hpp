@@ -9,6 +9,7 @@
 
 #include "ui/pages/activity/activity_model.hpp"
 #include "ui/pages/activity/call_list.hpp"
+#include "ui/pages/jobs/jobs_panel.hpp"
 #include "ui/state/store.hpp"
 #include "ui/widgets/keyed_rows.hpp"
 #include "ui/widgets/model_section.hpp"
@@ -51,6 +52,7 @@ class Activity : public QWidget {
   CallFilter filter() const { return filter_; }
   std::optional<std::uint64_t> expanded() const { return expanded_; }
   std::optional<std::uint64_t> baseline() const { return baseline_; }
+  jobs::JobsPanel* jobs_panel() const { return jobs_panel_; }
 
  private:
   void render();
@@ -87,6 +89,8 @@ class Activity : public QWidget {
   std::unique_ptr<widgets::KeyedRows<ListEntry>> rows_;
   widgets::Pager* pager_;
   QWidget* jobs_area_;
+  // Made the first time the jobs tab shows, kept while the page lives.
+  jobs::JobsPanel* jobs_panel_ = nullptr;
 };
 
 }  // namespace halvane::ui::pages::activity

@@ -45,8 +45,8 @@ JobFacts facts_of(const api::ActivityDetail& detail, const api::ActivityJob* lis
   f.tone = parts::job_status_tone(detail.status);
   if (listed) f.project = listed->project;
   f.client = text::client_label(detail.client);
-  f.purpose = detail.purpose ? text::run_purpose_label(*detail.purpose)
-                             : std::string(text::kUnknownValue);
+  f.purpose =
+      detail.purpose ? text::run_purpose_label(*detail.purpose) : std::string(text::kUnknownValue);
   if (detail.cwd) f.cwd = text::display_path(*detail.cwd);
   f.exit_code = detail.exit_code;
   return f;

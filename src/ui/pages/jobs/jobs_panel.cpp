@@ -110,15 +110,15 @@ JobsPanel::JobsPanel(state::Store& store, QWidget* parent)
   card_column_ = widgets::vbox(card_);
   rows_box_ = rows_box();
   const QPointer<JobsPanel> self(this);
-  const JobRowLinks links{
-      [self](const std::string& id) {
-        if (self) self->toggle_job(id);
-      },
-      [self](const api::ActivityJob& job) {
-        if (self) self->on_stop_click(job);
-      }};
+  const JobRowLinks links{[self](const std::string& id) {
+                            if (self) self->toggle_job(id);
+                          },
+                          [self](const api::ActivityJob& job) {
+                            if (self) self->on_stop_click(job);
+                          }};
   rows_ = std::make_unique<widgets::KeyedRows<JobRowModel>>(
-      widgets::vbox(rows_box_, 0, {0, 1, 0, 0}), [links](const JobRowModel& m) { return render_job_row(m, links); },
+      widgets::vbox(rows_box_, 0, {0, 1, 0, 0}),
+      [links](const JobRowModel& m) { return render_job_row(m, links); },
       [links](QWidget* widget, const JobRowModel& from, const JobRowModel& to) {
         return update_job_row(widget, from, to, links);
       });
@@ -188,10 +188,11 @@ void JobsPanel::apply_detail(std::string job_id, std::uint64_t generation,
   }
   renders_.request();
   // A finished job is fetched on too: its detail stays fresh for as long as it is selected.
-  Runtime::current().scheduler().after(
-      kDetailPoll, this, [this, job_id = std::move(job_id), generation]() mutable {
-        if (generation == state_.detail_generation) fetch_detail(std::move(job_id), generation);
-      });
+  Runtime::current().scheduler().after(kDetailPoll, this,
+                                       [this, job_id = std::move(job_id), generation]() mutable {
+                                         if (generation == state_.detail_generation)
+                                           fetch_detail(std::move(job_id), generation);
+                                       });
 }
 
 void JobsPanel::on_stop_click(const api::ActivityJob& job) {
@@ -206,7 +207,9 @@ void JobsPanel::start_stop(std::string job_id) {
   renders_.request();
   state::spawn_request(
       this, [job_id] { return api::stop_job(job_id); },
-      [job_id](JobsPanel& panel, auto reply) { panel.apply_stop_result(job_id, std::move(reply)); });
+      [job_id](JobsPanel& panel, auto reply) {
+        panel.apply_stop_result(job_id, std::move(reply));
+      });
 }
 
 void JobsPanel::apply_stop_result(const std::string& job_id,

@@ -1,0 +1,118 @@
+// The jobs panel: a page of jobs with one selected beside its detail, and below it the panel of
+// a core that cannot be reached, with its error box above the empty list.
+#include <QApplication>
+#include <QVBoxLayout>
+#include <chrono>
+#include <thread>
+
+#include "screenshot_runtime.hpp"
+#include "support/fake_store_links.hpp"
+#include "support/fixture_home.hpp"
+#include "support/scripted_core.hpp"
+#include "ui/pages/jobs/jobs_panel.hpp"
+#include "ui/state/store.hpp"
+#include "ui/state/store_links.hpp"
+#include "view_registry.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using halvane::ui::pages::jobs::JobsPanel;
+using halvane::ui::state::Store;
+
+double now_secs() { return double(screenshot_runtime().clock().wall_ms()) / 1000; }
+
+api::ActivityJob job(std::string id, std::string status, std::optional<std::string> summary,
+                     std::string kind, std::string project, double started_ago_s,
+                     std::optional<std::int64_t> exit_code) {
+  api::ActivityJob j;
+  j.job_id = std::move(id);
+  j.status = std::move(status);
+  j.summary = std::move(summary);
+  j.kind = std::move(kind);
+  j.project = std::move(project);
+  j.started_at = now_secs() - started_ago_s;
+  j.elapsed_secs = std::min(started_ago_s, 200.0);
+  j.exit_code = exit_code;
+  return j;
+}
+
+Store* busy_store() {
+  static test_support::FixtureHome home;
+  static auto* core = new test_support::ScriptedCore();
+  core->ok(
+      "GET /v1/activity/jobs/j-41",
+      api::Json{{"job_id", "j-41"},
+                {"status", "running"},
+                {"summary", "cargo test --workspace"},
+                {"client", "claude-code"},
+                {"purpose", "test"},
+                {"cwd", "/Users/me/halvane-app"},
+                {"source", "cargo test --workspace -- --test-threads=4"},
+                {"stdout_tail",
+                 "   Compiling halvane v0.0.55\n    Finished test [unoptimized] in 41.2s\n"
+                 "     Running unittests src/lib.rs\nrunning 212 tests\ntest api::decode ... ok"},
+                {"stderr_tail", "warning: unused variable `token`"}}
+          .dump());
+  // The Store's own reads: only the job list answers.
+  auto link = std::make_shared<test_support::FakeCoreLink>();
+  link->set_jobs(api::Jobs{{
+      job("j-41", "running", "cargo test --workspace", "run_shell", "halvane-app", 95, {}),
+      job("j-40", "queued", "npm run build", "run_shell", "website", 5, {}),
+      job("j-39", "completed", "npm run build", "run_shell", "website", 1500, 0),
+      job("j-38", "failed", std::nullopt, "run_script", "halvane-app", 4000, -1),
+      job("j-37", "stop_requested", "python3 scripts/migrate.py", "run_script", "halvane-app", 9000,
+          {}),
+  }});
+  link->close();
+  return new Store(halvane::ui::state::PrefsFile(home.path() / "desktop-ui-jobs.json"),
+                   halvane::ui::state::StoreLinks{
+                       link, std::make_shared<test_support::FakeHost>(),
+                       [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); },
+                       std::make_shared<test_support::FakeUpdateLink>()});
+}
+
+Store& store(bool reachable) {
+  static Store* busy = busy_store();
+  static Store* offline = [] {
+    static test_support::FixtureHome home;
+    return new Store(halvane::ui::state::PrefsFile(home.path() / "desktop-ui-offline.json"));
+  }();
+  return reachable ? *busy : *offline;
+}
+
+// Runs the requests of the shared runtime until `done`.
+void run_until(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    screenshot_runtime().executor().run_all();
+    QApplication::processEvents();
+  }
+  QApplication::processEvents();
+}
+
+std::unique_ptr<QWidget> build_jobs() {
+  screenshot_runtime();
+  auto frame = std::make_unique<QWidget>();
+  auto* layout = new QVBoxLayout(frame.get());
+  layout->setContentsMargins(28, 24, 28, 24);
+  layout->setSpacing(32);
+  for (const bool reachable : {true, false}) {
+    Store& s = store(reachable);
+    s.refresh_jobs();
+    run_until([&] { return s.state().jobs.has_value(); });
+    auto* panel = new JobsPanel(s);
+    layout->addWidget(panel);
+    if (reachable) {
+      panel->select_job("j-41");
+      run_until([&] { return panel->state().detail.has_value(); });
+    }
+  }
+  layout->addStretch(1);
+  return frame;
+}
+
+[[maybe_unused]] const bool kRegistered =
+    register_screenshot_view("jobs", {[] { return build_jobs(); }, {1200, 1000}});
+
+}  // namespace

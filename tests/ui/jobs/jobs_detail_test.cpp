@@ -40,13 +40,13 @@ TEST_F(JobsDetail, ASelectedJobIsFetchedAtOnceAndThreeSecondsAfterEachReply) {
 TEST_F(JobsDetail, EveryWayOfClosingTheDetailEndsItsFetches) {
   struct Case {
     const char* name;
-    std::function<void(JobsDetail&)> close;
+    std::function<void()> close;
   };
   const std::vector<Case> cases{
-      {"row clicked again", [](JobsDetail& t) { t.click("job-j7"); }},
-      {"close button", [](JobsDetail& t) { t.click("job-detail-close"); }},
-      {"Escape", [](JobsDetail& t) { t.store().count_escape(); }},
-      {"panel gone", [](JobsDetail& t) { delete t.panel_.data(); }},
+      {"row clicked again", [this] { click("job-j7"); }},
+      {"close button", [this] { click("job-detail-close"); }},
+      {"Escape", [this] { store().count_escape(); }},
+      {"panel gone", [this] { delete panel_.data(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -55,7 +55,7 @@ TEST_F(JobsDetail, EveryWayOfClosingTheDetailEndsItsFetches) {
     settle();
     const std::size_t before = detail_fetches("j7");
     ASSERT_TRUE(shown("job-detail"));
-    c.close(*this);
+    c.close();
     settle();
     EXPECT_FALSE(shown("job-detail"));
     pass(10s);
@@ -134,7 +134,7 @@ TEST_F(JobsDetail, AFailedFetchShowsItsMessageAndTheNextSuccessReplacesIt) {
 }
 
 TEST_F(JobsDetail, ThePaneShowsTheReplyWithSecretsMaskedAndTheExitCodeSigned) {
-  const std::string token = "tok_9f8e7d6c5b4a39281706";
+  const std::string token = "hlv_ses_9f8e7d6c5b4a39281706";
   auto script = job("j9", "running", "halvane-app");
   script.kind = "run_script";
   script.summary.reset();
@@ -153,7 +153,8 @@ TEST_F(JobsDetail, ThePaneShowsTheReplyWithSecretsMaskedAndTheExitCodeSigned) {
   click("job-j9");
   settle();
   const QStringList texts = texts_in("job-detail");
-  for (const QString& text : texts) EXPECT_FALSE(text.contains(token.c_str())) << text;
+  for (const QString& text : texts)
+    EXPECT_FALSE(text.contains(token.c_str())) << text.toStdString();
   EXPECT_EQ(text_of("job-src"), "export TOKEN=(已隐藏)\n./deploy.sh");
   EXPECT_EQ(text_of("job-out"), "using (已隐藏)");
   EXPECT_EQ(text_of("job-err"), "Authorization: Bearer (已隐藏)");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QLabel>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -33,7 +34,7 @@ using halvane::ui::state::StoreHandle;
 
 constexpr const char* kOddId = "a b/c";
 constexpr const char* kOddPath = "/v1/activity/jobs/a%20b%2Fc";
-constexpr const char* kToken = "tok_9f8e7d6c5b4a39281706";
+constexpr const char* kToken = "hlv_ses_9f8e7d6c5b4a39281706";
 
 class JobsAgainstDevCore : public test_support::DevCoreUiTest {
  protected:
@@ -150,10 +151,14 @@ TEST_F(JobsAgainstDevCore, ACallsJobOpensSelectedAndIsFetchedEveryThreeSecondsWh
       << code("job-out").toStdString();
   EXPECT_EQ(sent("GET", kOddPath), 1u);
   EXPECT_EQ(code("job-src"), "make TOKEN=(已隐藏)");
+  // The next fetch is due 3 s after the reply is applied, which follows the core's record of
+  // the request: the clock moves on until the request arrives.
   for (std::size_t fetches = 2; fetches <= 3; ++fetches) {
-    advance(3s);
-    ASSERT_TRUE(wait_for([&] { return sent("GET", kOddPath) == fetches; }))
-        << "a finished job is fetched on while it stays selected";
+    ASSERT_TRUE(wait_for([&] {
+      if (sent("GET", kOddPath) < fetches) advance(3s);
+      return sent("GET", kOddPath) >= fetches;
+    })) << "a finished job is fetched on while it stays selected";
+    EXPECT_EQ(sent("GET", kOddPath), fetches);
   }
 
   store_->count_escape();

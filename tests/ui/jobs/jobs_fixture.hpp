@@ -13,8 +13,10 @@
 
 #include "api/activity.hpp"
 #include "api/json.hpp"
+#include "api/request.hpp"
 #include "support/fake_store_links.hpp"
 #include "support/fixture_home.hpp"
+#include "support/live_store.hpp"
 #include "support/scripted_core.hpp"
 #include "support/ui_driver.hpp"
 #include "ui/pages/jobs/jobs_panel.hpp"
@@ -78,6 +80,8 @@ class JobsFixture : public ::testing::Test, protected test_support::UiDriver {
  protected:
   JobsFixture() {
     api::status_refresh_wanted = false;
+    // Signed in and registered: the Store keeps its job list while the clock moves on.
+    link_->set_status(test_support::settled_status());
     StoreHandle::install(std::make_unique<Store>(
         halvane::ui::state::PrefsFile(home_.path() / "desktop-ui.json"),
         halvane::ui::state::StoreLinks{link_, std::make_shared<test_support::FakeHost>(),

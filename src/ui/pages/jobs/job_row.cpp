@@ -38,7 +38,8 @@ widgets::ElidedLabel* line(const std::string& text, const char* id) {
 
 QWidget* status_column(const JobRowModel& m) {
   auto* column = new QWidget;
-  column->setFixedWidth(kStatusColumn);
+  // At least the column's width; a longer label widens it rather than being cut.
+  column->setMinimumWidth(kStatusColumn);
   widgets::hbox(column)->addWidget(widgets::status_pill(qs(m.status_label), m.tone, true), 0,
                                    Qt::AlignLeft | Qt::AlignVCenter);
   return column;

@@ -249,14 +249,20 @@ TEST_F(ActivityPage, AFailingFeedShowsTheCalloutAndWaitsKeepingItsCalls) {
 TEST_F(ActivityPage, TheJobsTabKeepsTheViewAndComesBack) {
   feed({shell_call(1, "ls")}, true);
   open_page();
+  EXPECT_EQ(page_->jobs_panel(), nullptr) << "made only when its tab first shows";
   click("tab-jobs");
   settle();
   EXPECT_EQ(store().state().activity_tab, halvane::ui::state::ActivityTab::Jobs);
   EXPECT_FALSE(visible(find("act-card")));
   EXPECT_TRUE(visible(find("act-jobs")));
+  const auto* panel = page_->jobs_panel();
+  EXPECT_TRUE(visible(find("jobs-panel")));
   click("tab-calls");
   settle();
   EXPECT_TRUE(visible(find("call-1")));
+  click("tab-jobs");
+  settle();
+  EXPECT_EQ(page_->jobs_panel(), panel) << "kept while the page lives";
 }
 
 }  // namespace

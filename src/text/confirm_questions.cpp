@@ -140,4 +140,11 @@ Question stop_job_question(std::string_view project) {
           "终止", true};
 }
 
+Question logout_question() {
+  return {"退出登录",
+          "退出登录会断开这台电脑的远程连接。之后 AI 助手无法使用这台电脑，直到你重新登录。\n\n"
+          "确定退出？",
+          "退出登录", true};
+}
+
 }  // namespace text

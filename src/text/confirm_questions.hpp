@@ -43,5 +43,6 @@ Question disable_commands_question();
 Question repair_service_question();
 Question clear_calls_question();
 Question stop_job_question(std::string_view project);
+Question logout_question();
 
 }  // namespace text

@@ -139,6 +139,11 @@ void Store::close_modal() {
   emit changed();
 }
 
+void Store::close_modal_and_refresh() {
+  close_modal();
+  refresh_status();
+}
+
 void Store::set_modal_busy(bool busy) {
   state_.modal_busy = busy;
   emit changed();

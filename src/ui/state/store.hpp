@@ -161,6 +161,8 @@ class Store final : public QObject {
   void open_modal(QWidget* view);
   void close_modal();
   void set_modal_busy(bool busy);
+  // A dialog whose request changed the account: the status is read again at once.
+  void close_modal_and_refresh();
 
   // Preferences.
   void set_theme(style::ThemeMode mode);

@@ -3,12 +3,10 @@
 #include "api/account.hpp"
 #include "api/notifications.hpp"
 #include "base/unicode.hpp"
+#include "text/new_password.hpp"
 
 namespace halvane::ui::pages {
 namespace {
-
-constexpr std::size_t kMinPassword = 8;
-constexpr std::size_t kMaxPassword = 128;
 
 std::string trimmed(std::string_view text) { return std::string(text::trim_white_space(text)); }
 
@@ -38,11 +36,9 @@ AuthPlan submit_plan(AuthMode mode, const AuthInputs& in, std::string_view regis
       if (request.code.empty() || in.new_password.empty() || in.confirm.empty()) {
         return AuthIgnore{};
       }
-      const std::size_t chars = text::char_count(in.new_password);
-      if (chars < kMinPassword || chars > kMaxPassword) {
-        return AuthLocalError{"新密码需要 8～128 个字符"};
+      if (auto problem = text::new_password_problem(in.new_password, in.confirm)) {
+        return AuthLocalError{std::string(*problem)};
       }
-      if (in.new_password != in.confirm) return AuthLocalError{"两次输入的新密码不一致"};
       break;
     }
   }

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 #include <vector>
 
+#include "ui/pages/settings/account_section.hpp"
 #include "ui/pages/settings/device_section.hpp"
 #include "ui/pages/settings/general_section.hpp"
 #include "ui/widgets/flex.hpp"
@@ -53,11 +54,12 @@ Settings::Settings(state::Store& store, QWidget* parent)
 
 QWidget* Settings::create_section(SettingsTab tab, state::Store& store, QWidget* parent) {
   switch (shown_tab(tab)) {
+    case SettingsTab::Account:
+      return new AccountSection(store, parent);
     case SettingsTab::Device:
       return new DeviceSection(store, parent);
     case SettingsTab::General:
       return new GeneralSection(store, platform::current_exe_path(), parent);
-    case SettingsTab::Account:
     case SettingsTab::About:
       break;
   }

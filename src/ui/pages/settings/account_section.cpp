@@ -155,8 +155,9 @@ QWidget* AccountSection::render_body(const AccountBody& m) {
   auto* body = new QWidget;
   auto* column = widgets::vbox(body);
   if (m.rows) {
-    column->addWidget(widgets::kv_rows({{QStringLiteral("邮箱"), value_text(qs(m.rows->email))},
-                                        {QStringLiteral("设备"), value_text(qs(m.rows->devices))}}));
+    column->addWidget(
+        widgets::kv_rows({{QStringLiteral("邮箱"), value_text(qs(m.rows->email))},
+                          {QStringLiteral("设备"), value_text(qs(m.rows->devices))}}));
     if (m.load_failed) {
       column->addWidget(
           margined(widgets::hint(QStringLiteral("以上是最近一次成功加载的信息。")), {0, 8, 0, 0}));
@@ -169,13 +170,13 @@ QWidget* AccountSection::render_body(const AccountBody& m) {
   if (m.rows && !m.load_failed) return body;
   auto* reload_row = new QWidget;
   auto* row = widgets::hbox(reload_row, 0, {0, 12, 0, 0});
-  row->addWidget(BtnEl("acc-reload", m.loading ? QStringLiteral("正在加载…")
-                                               : QStringLiteral("重新加载"))
-                     .kind(BtnKind::Secondary)
-                     .small()
-                     .disabled(m.busy || m.loading)
-                     .on_click([store = store_] { store->refresh_account(); })
-                     .render());
+  row->addWidget(
+      BtnEl("acc-reload", m.loading ? QStringLiteral("正在加载…") : QStringLiteral("重新加载"))
+          .kind(BtnKind::Secondary)
+          .small()
+          .disabled(m.busy || m.loading)
+          .on_click([store = store_] { store->refresh_account(); })
+          .render());
   row->addStretch(1);
   column->addWidget(reload_row);
   return body;
@@ -192,10 +193,10 @@ QWidget* AccountSection::build_delete_card() {
   title->setFont(style::font_px(14, 600));
   widgets::set_ink(title, Role::err_text);
   column->addWidget(margined(title, {0, 0, 0, 12}));
-  column->addWidget(margined(
-      widgets::hint(QStringLiteral("注销后无法恢复：MCP 地址立即失效，账号的信息会被清除；"
-                                   "之后这个邮箱可以重新注册。")),
-      {0, 0, 0, 12}));
+  column->addWidget(
+      margined(widgets::hint(QStringLiteral("注销后无法恢复：MCP 地址立即失效，账号的信息会被清除；"
+                                            "之后这个邮箱可以重新注册。")),
+               {0, 0, 0, 12}));
   auto* actions = new QWidget;
   auto* row = widgets::hbox(actions);
   delete_button_ = BtnEl("acc-delete", QStringLiteral("注销账号…")).render();

@@ -1,6 +1,7 @@
 #include "ui/pages/settings/change_password.hpp"
 
 #include <QVBoxLayout>
+#include <utility>
 
 #include "api/account.hpp"
 #include "text/new_password.hpp"

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "api/account.hpp"
 #include "ui/pages/settings/settings_widgets.hpp"
@@ -62,18 +63,16 @@ QWidget* consequences() {
 
 }  // namespace
 
-DeleteAccount::DeleteAccount(state::Store& store, std::optional<std::string> email,
-                             QWidget* parent)
+DeleteAccount::DeleteAccount(state::Store& store, std::optional<std::string> email, QWidget* parent)
     : QWidget(parent), store_(&store), renders_(this, [this] { render(); }) {
   setObjectName("del-dialog");
   password_ = widgets::masked_input("del-password");
   connect(password_, &QLineEdit::textChanged, this, [this] { renders_.request(); });
   connect(password_, &QLineEdit::returnPressed, this, &DeleteAccount::submit);
 
-  widgets::ModalParts parts =
-      widgets::modal(QStringLiteral("del-modal"), style::Icon::alert, true,
-                     QStringLiteral("注销账号"),
-                     email ? std::optional<QString>(qs(*email)) : std::nullopt);
+  widgets::ModalParts parts = widgets::modal(
+      QStringLiteral("del-modal"), style::Icon::alert, true, QStringLiteral("注销账号"),
+      email ? std::optional<QString>(qs(*email)) : std::nullopt);
   auto* body = new QWidget;
   body_ = widgets::vbox(body, 14);
   body_->addWidget(consequences());
@@ -106,7 +105,9 @@ void DeleteAccount::showEvent(QShowEvent* event) {
   password_->setFocus(Qt::OtherFocusReason);
 }
 
-bool DeleteAccount::ready() const { return !busy_ && acknowledged_ && !password_->text().isEmpty(); }
+bool DeleteAccount::ready() const {
+  return !busy_ && acknowledged_ && !password_->text().isEmpty();
+}
 
 void DeleteAccount::toggle_ack() {
   if (busy_) return;

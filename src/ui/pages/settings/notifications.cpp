@@ -89,7 +89,8 @@ QWidget* Notifications::render_body(const Body& m) {
   connect(toggle, &widgets::Mark::activated, this, [this] { toggle_security(); });
   column->addWidget(widgets::setting_row(
       QStringLiteral("安全提醒"),
-      QStringLiteral("有新设备加入账号、MCP 地址被重置、陌生 IP 首次访问你的电脑时发邮件。建议保持开启。"),
+      QStringLiteral(
+          "有新设备加入账号、MCP 地址被重置、陌生 IP 首次访问你的电脑时发邮件。建议保持开启。"),
       toggle, true));
   return body;
 }

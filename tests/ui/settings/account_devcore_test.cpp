@@ -19,6 +19,7 @@
 #include "ui/state/store.hpp"
 #include "ui/state/store_handle.hpp"
 #include "ui/state/store_links.hpp"
+#include "ui/widgets/button.hpp"
 #include "ui/widgets/controls.hpp"
 
 namespace {
@@ -54,7 +55,7 @@ class AccountAgainstDevCore : public test_support::DevCoreUiTest {
     StoreHandle::reset();
   }
 
-  Store& store() { return StoreHandle::get(); }
+  static Store& store() { return StoreHandle::get(); }
 
   // The shown widget of this id: a replaced one lingers, hidden, until its deferred deletion.
   template <class T = QWidget>
@@ -76,9 +77,13 @@ class AccountAgainstDevCore : public test_support::DevCoreUiTest {
     auto* label = w ? w->findChild<QLabel*>() : nullptr;
     return label ? label->text() : QString();
   }
+  // Once the widget is shown and, for a button, live: renders follow the typing a turn later.
   void click(const QString& id) {
+    ASSERT_TRUE(wait_for([&] {
+      auto* button = find<widgets::Button>(id);
+      return button ? button->el().is_live() : find(id) != nullptr;
+    })) << id.toStdString();
     QWidget* widget = find(id);
-    ASSERT_NE(widget, nullptr) << id.toStdString();
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
   }
   void type(const QString& id, const QString& text) {
@@ -127,6 +132,7 @@ TEST_F(AccountAgainstDevCore, LoggingOutAsksAndLandsOnTheSignInStepTitledSignInA
 
 TEST_F(AccountAgainstDevCore, AChangedPasswordIsRecordedRedactedAndSignsInAfterwards) {
   click("acc-pw");
+  ASSERT_TRUE(wait_for([&] { return find("pw-current") != nullptr; }));
   type("pw-current", test_secrets::kWrongPassword);
   type("pw-new", test_secrets::kNewPassword);
   type("pw-confirm", test_secrets::kNewPassword);
@@ -160,8 +166,10 @@ TEST_F(AccountAgainstDevCore, AChangedPasswordIsRecordedRedactedAndSignsInAfterw
 
 TEST_F(AccountAgainstDevCore, ADeletedAccountGivesWayToTheFirstRunFlow) {
   click("acc-delete");
+  ASSERT_TRUE(wait_for([&] { return find("del-password") != nullptr; }));
   type("del-password", test_secrets::kWrongPassword);
   click("del-ack");
+  ASSERT_TRUE(wait_for([&] { return window_->findChild<DeleteAccount*>()->acknowledged(); }));
   click("del-ok");
   ASSERT_TRUE(wait_for([&] { return find("del-error") != nullptr; }));
   EXPECT_EQ(find<QLineEdit>("del-password")->text(), test_secrets::kWrongPassword);

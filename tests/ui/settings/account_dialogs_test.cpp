@@ -42,6 +42,7 @@ class AccountDialogs : public AccountFixture {
       input(id)->clear();
       if (!text.isEmpty()) type(id, text);
     }
+    test_support::process_ui_events();
   }
   void key(const QString& id, Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
     QWidget* target = find(id);
@@ -72,7 +73,7 @@ class AccountDialogs : public AccountFixture {
 TEST_F(AccountDialogs, ThePasswordChecksRunBeforeSendingAndTheNextSubmitClearsTheMessage) {
   click("acc-pw");
   ASSERT_TRUE(visible("pw-modal"));
-  EXPECT_TRUE(input("pw-current")->hasFocus());
+  EXPECT_EQ(main_->focusWidget(), input("pw-current"));
   EXPECT_EQ(input("pw-current")->echoMode(), QLineEdit::Password);
   struct Case {
     QString current, password, confirmation;
@@ -177,7 +178,7 @@ TEST_F(AccountDialogs, DeletingWaitsForThePasswordAndTheTickAndKeepsBothOnARefus
   click("acc-delete");
   ASSERT_TRUE(visible("del-modal"));
   EXPECT_TRUE(shown_text_in("del-modal").contains("a@b.c")) << "the e-mail under the title";
-  EXPECT_TRUE(input("del-password")->hasFocus());
+  EXPECT_EQ(main_->focusWidget(), input("del-password"));
   EXPECT_FALSE(live("del-ok"));
   type("del-password", test_secrets::kWrongPassword);
   EXPECT_FALSE(live("del-ok")) << "the tick is missing";

@@ -20,7 +20,7 @@ inline api::Account account(std::string email, std::int64_t devices, std::int64_
   return a;
 }
 
-inline std::unexpected<api::ApiError> refusal(std::string message, int status = 500) {
+inline std::unexpected<api::ApiError> refusal(std::string message, std::uint16_t status = 500) {
   return std::unexpected(api::ApiError{"http", std::move(message), status});
 }
 

@@ -125,6 +125,7 @@ TEST_F(AccountTab, AFailedReadShowsItsSentenceTheReloadButtonAndTheEarlierRecord
   EXPECT_TRUE(live("acc-reload"));
 
   link_->set_account(account("a@b.c", 3, 5));
+  account_reads();
   click("acc-reload");
   EXPECT_FALSE(shown("acc-load-error")) << "a new read clears the old failure";
   settle();

@@ -68,23 +68,25 @@ TEST_F(AccountTab, TheAccountIsReadOnlyWhenTheStoreHoldsNoneAndNoneIsUnderWay) {
 }
 
 TEST_F(AccountTab, RepliesThatArriveAfterTheTabWasLeftChangeNothing) {
-  core_.on(kMailRoute, {refusal("读不到")});
   show_page(SettingsTab::Account);
   click("acc-logout");
   ASSERT_TRUE(answer_prompt(true));
-  click("settings-tab-1");
+  const std::size_t first_visit = rt_.executor().pending();
+  store().open_settings(SettingsTab::Device);
+  store().open_settings(SettingsTab::Account);
+  // The loads of the visit that is shown now answer first ...
+  while (rt_.executor().pending() > first_visit) rt_.executor().run_job(first_visit);
+  test_support::process_ui_events();
+  ASSERT_NE(mail_switch(), nullptr);
+  // ... then the left visit's load and log-out, with what the core says by then.
+  core_.on(kMailRoute, {refusal("读不到")});
   settle();
   EXPECT_EQ(core_.sent_to(kLogoutRoute).size(), 1u) << "the log-out did run";
   EXPECT_EQ(std::ranges::count(link_->take_calls(), std::string("status")), 0)
       << "its reply found no tab to ask for the status";
-
-  core_.ok(kMailRoute, R"({"notify_security":false})");
-  click("settings-tab-0");
-  settle();
   EXPECT_TRUE(mail()->error().empty());
+  EXPECT_TRUE(mail_switch()->on());
   EXPECT_FALSE(account_tab()->busy());
-  ASSERT_NE(mail_switch(), nullptr);
-  EXPECT_FALSE(mail_switch()->on());
 }
 
 TEST_F(AccountTab, TheRecordShowsPlainDecimalsWhateverTheirSize) {

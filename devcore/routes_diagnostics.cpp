@@ -1,6 +1,6 @@
 // What the core reports about itself, and the diagnostics package: a tar archive under
 // diagnostics/ in the data home with the versions, the state without secrets and the recent
-// logs with tokens and MCP addresses hidden.
+// logs with tokens and MCP addresses hidden, selected in the file manager once written.
 #include <sys/stat.h>
 #include <sys/utsname.h>
 
@@ -9,8 +9,10 @@
 
 #include "account_record.hpp"
 #include "mcp_services.hpp"
+#include "platform/tool_paths.hpp"
 #include "product.hpp"
 #include "routes.hpp"
+#include "sys/child.hpp"
 #include "tar_archive.hpp"
 #include "text/masking.hpp"
 #include "this_device.hpp"
@@ -87,6 +89,23 @@ std::string package_name() {
   return name;
 }
 
+// Selects the package in the file manager as the real core does with Finder. When the tool does
+// not run to success the client copies the path instead.
+bool reveal(const std::filesystem::path& package) {
+  sys::SpawnOptions options;
+  options.program = platform::tool_path(platform::Tool::open);
+  options.args = {"-R", package.string()};
+  options.out = sys::Stdio::null;
+  options.err = sys::Stdio::null;
+  auto child = sys::spawn(options);
+  if (!child) {
+    devcore::dev_log("diagnostics package not revealed: " + child.error().message());
+    return false;
+  }
+  const auto status = child->wait();
+  return status && status->success();
+}
+
 }  // namespace
 
 DEVCORE_ROUTES(diagnostics) {
@@ -108,7 +127,6 @@ DEVCORE_ROUTES(diagnostics) {
       return Reply::error(500, "export_failed", "诊断包写入失败。");
     }
     devcore::dev_log("diagnostics package written to " + path.string());
-    // There is no file manager to reveal it in, so the client copies the path instead.
-    return Reply::ok({{"path", path.string()}, {"opened", false}});
+    return Reply::ok({{"path", path.string()}, {"opened", reveal(path)}});
   });
 }

@@ -5,8 +5,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "sys/log.hpp"
-#include "sys/open.hpp"
+#include "ui/state/open_link.hpp"
 #include "ui/style/font.hpp"
 #include "ui/widgets/box.hpp"
 #include "ui/widgets/click_box.hpp"
@@ -150,16 +149,6 @@ std::string line_id(const PaletteLine& line) {
   return line.heading ? "group-" + *line.heading : item_id(line.index);
 }
 
-void open_link(state::Store& store, const std::string& url) {
-  auto opened = sys::open_https_url(url);
-  if (opened) return;
-  if (opened.error().code == std::errc::invalid_argument) {
-    store.push_toast(QStringLiteral("这个链接不安全，已拒绝打开"), state::ToastKind::Error);
-  } else {
-    sys::desktop_log("打开链接失败:" + opened.error().text);
-  }
-}
-
 void perform(state::Store& store, const PaletteCommand& command) {
   std::visit(
       [&store](const auto& c) {
@@ -174,7 +163,7 @@ void perform(state::Store& store, const PaletteCommand& command) {
           store.show_update_dialog();
         } else {
           static_assert(std::is_same_v<C, OpenUrl>);
-          open_link(store, c.url);
+          state::open_link(store, c.url);
         }
       },
       command);

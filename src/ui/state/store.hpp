@@ -190,6 +190,8 @@ class Store final : public QObject {
   void check_update();
   // Downloads, checks and stages the held offer, then hands it to the host.
   void download_update();
+  // The updater, for a view's own check of the feed that leaves the Store's offer alone.
+  std::shared_ptr<UpdateLink> update_link() const { return links_.updater; }
 
   // The one-second tick: starts the reads that are due and keeps relative times fresh.
   void tick();

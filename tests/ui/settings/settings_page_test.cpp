@@ -106,7 +106,7 @@ TEST_F(SettingsPage, ATabPastTheLastShowsAboutAndTheFactoryBuildsThePage) {
   EXPECT_EQ(page->tab(), SettingsTab::About);
   EXPECT_TRUE(page->findChild<widgets::SegmentedBar*>("settings-tab")->buttons()[3]->selected());
   settle();
-  EXPECT_TRUE(core_.requests().empty());
+  EXPECT_EQ(core_.requests(), std::vector<std::string>{"GET /v1/diagnostics"});
 }
 
 }  // namespace

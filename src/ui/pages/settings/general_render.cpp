@@ -34,13 +34,6 @@ constexpr int kAdvancedAt = 5;
 // In the computer card: after its title.
 constexpr int kPermissionBoxAt = 1;
 
-QLabel* spaced_hint(const QString& text) {
-  QLabel* hint = widgets::hint(text);
-  hint->setWordWrap(true);
-  hint->setContentsMargins(0, 8, 0, 0);
-  return hint;
-}
-
 widgets::Box* top_rule() {
   widgets::BoxLook look;
   look.border = style::Role::border;

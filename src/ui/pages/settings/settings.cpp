@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 #include <vector>
 
+#include "ui/pages/settings/about_section.hpp"
 #include "ui/pages/settings/account_section.hpp"
 #include "ui/pages/settings/device_section.hpp"
 #include "ui/pages/settings/general_section.hpp"
@@ -61,6 +62,8 @@ QWidget* Settings::create_section(SettingsTab tab, state::Store& store, QWidget*
     case SettingsTab::General:
       return new GeneralSection(store, platform::current_exe_path(), parent);
     case SettingsTab::About:
+      return new AboutSection(store, parent);
+    case SettingsTab::Account:
       break;
   }
   auto* empty = new QWidget(parent);

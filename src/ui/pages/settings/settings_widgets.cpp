@@ -41,6 +41,13 @@ QWidget* card_error(const QString& id, const std::string& error) {
   return holder;
 }
 
+QLabel* spaced_hint(const QString& text) {
+  QLabel* hint = widgets::hint(text);
+  hint->setWordWrap(true);
+  hint->setContentsMargins(0, 8, 0, 0);
+  return hint;
+}
+
 QWidget* value_text(const QString& text) {
   auto* holder = new QWidget;
   QLabel* label = widgets::selectable(text);

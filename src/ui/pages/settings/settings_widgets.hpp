@@ -7,6 +7,7 @@
 #include "ui/style/ink.hpp"
 #include "ui/widgets/box.hpp"
 
+class QLabel;
 class QVBoxLayout;
 
 // Builders that every settings section uses.
@@ -21,6 +22,9 @@ widgets::Box* tight_callout(style::Tone tone, const QString& text, QWidget* acti
 
 // A card's error callout above its content, 12 px clear of it; none without an error.
 QWidget* card_error(const QString& id, const std::string& error);
+
+// A card's hint line, wrapped, 8 px below what comes before.
+QLabel* spaced_hint(const QString& text);
 
 // The value of a label/value row: selectable text, or selectable monospace text at 12 px that
 // may shrink and wrap (versions, addresses, folders).

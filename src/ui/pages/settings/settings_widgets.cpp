@@ -56,13 +56,15 @@ QWidget* value_text(const QString& text) {
   return holder;
 }
 
+// A row places its value at the value's own size, so the text keeps its whole width (an ignored
+// or wrapped one would be cut short) and may shrink only when the row is narrower.
 QWidget* mono_value_text(const QString& text) {
   auto* holder = new QWidget;
   holder->setMinimumWidth(0);
   QLabel* label = widgets::mono_selectable(text, 12);
   widgets::set_ink(label, style::Role::text);
-  label->setWordWrap(true);
-  widgets::grows(label);
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  label->setMinimumWidth(0);
   widgets::vbox(holder)->addWidget(label);
   return holder;
 }

@@ -27,7 +27,7 @@ QWidget* card_error(const QString& id, const std::string& error);
 QLabel* spaced_hint(const QString& text);
 
 // The value of a label/value row: selectable text, or selectable monospace text at 12 px that
-// may shrink and wrap (versions, addresses, folders).
+// may shrink (versions, addresses, folders).
 QWidget* value_text(const QString& text);
 QWidget* mono_value_text(const QString& text);
 

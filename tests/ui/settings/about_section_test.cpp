@@ -280,7 +280,8 @@ TEST_F(AboutTab, TheLogFolderOpensOnlyWhenItIsAnExistingFolder) {
   QGuiApplication::clipboard()->setText("before");
 
   click("open-logs");
-  EXPECT_EQ(toasts().back(), (ShownToast{"无法打开访达，已复制日志目录路径", ToastKind::Info}));
+  EXPECT_EQ(toasts(),
+            (std::vector<ShownToast>{{"无法打开访达，已复制日志目录路径", ToastKind::Info}}));
   EXPECT_EQ(clipboard(), QString::fromStdString(logs.string()));
   EXPECT_TRUE(calls.args_of("open").empty()) << "a missing folder starts nothing";
 

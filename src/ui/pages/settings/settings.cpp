@@ -62,13 +62,9 @@ QWidget* Settings::create_section(SettingsTab tab, state::Store& store, QWidget*
     case SettingsTab::General:
       return new GeneralSection(store, platform::current_exe_path(), parent);
     case SettingsTab::About:
-      return new AboutSection(store, parent);
-    case SettingsTab::Account:
       break;
   }
-  auto* empty = new QWidget(parent);
-  empty->setObjectName(QStringLiteral("settings-section-%1").arg(std::uint8_t(shown_tab(tab))));
-  return empty;
+  return new AboutSection(store, parent);
 }
 
 void Settings::on_store_changed() {

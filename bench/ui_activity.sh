@@ -70,7 +70,7 @@ ui_pid() {
 # Nanoseconds the process has run, summed over its threads: finer than clock ticks, which
 # charge a whole tick to whoever holds the CPU when the tick fires.
 run_time_ns() {
-  cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { print sum + 0 }'
+  cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { printf "%.0f\n", sum }'
 }
 
 ticks() {

@@ -13,6 +13,8 @@ ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) 
 }
 
 void ElidedLabel::set_full_text(const QString& text) {
+  // A clock text is set every second, mostly to what it already was.
+  if (text == full_text_) return;
   full_text_ = text;
   elide();
   updateGeometry();

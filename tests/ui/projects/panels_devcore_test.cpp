@@ -178,17 +178,17 @@ TEST_F(PanelsAgainstDevCore, SkillsFolderCreateAndPages) {
   click(in_first_row("proj-skill"));
   auto* panel = qobject_cast<SkillsPanel*>(page_->panel_view());
   ASSERT_NE(panel, nullptr);
-  ASSERT_TRUE(wait_for([&] { return panel->skills().has_value(); }));
-  EXPECT_EQ(panel->findChild<QLabel*>("sk-empty")->text(),
-            "还没有 Skill。文件夹会在新建或打开时自动创建。");
-  click(panel->findChild<QWidget*>("sk-open"));
+  // What the panel shows, once a render has shown it.
+  const auto empty_text = [&] {
+    const auto* empty = panel->findChild<QLabel*>("sk-empty");
+    return empty ? empty->text() : QString();
+  };
+  EXPECT_TRUE(
+      wait_for([&] { return empty_text() == "还没有 Skill。文件夹会在新建或打开时自动创建。"; }));
+  click(shown(panel, "sk-open"));
   ASSERT_TRUE(wait_for([&] { return panel->skills() && panel->skills()->exists; }));
   EXPECT_TRUE(fs::is_directory(folder_ / ".agents" / "skills"));
-  // The panel redraws after the reply.
-  EXPECT_TRUE(wait_for([&] {
-    const auto* empty = panel->findChild<QLabel*>("sk-empty");
-    return empty && empty->text() == "还没有 Skill。";
-  }));
+  EXPECT_TRUE(wait_for([&] { return empty_text() == "还没有 Skill。"; }));
 
   click(panel->findChild<QWidget*>("sk-new"));
   type_into(panel->name_input(), "build-guide");
@@ -209,7 +209,11 @@ TEST_F(PanelsAgainstDevCore, SkillsFolderCreateAndPages) {
   type_into(panel->name_input(), "build-guide");
   type_into(panel->description_input(), "again");
   QTest::keyClick(panel->name_input(), Qt::Key_Return);
-  ASSERT_TRUE(wait_for([&] { return !panel->busy() && !panel->error().empty(); }));
+  // The panel shows the refusal and gives its buttons back before the next click.
+  ASSERT_TRUE(wait_for([&] {
+    const auto* open = panel->findChild<widgets::Button*>("sk-open");
+    return panel->findChild<QWidget*>("sk-error") && open && open->el().is_live();
+  }));
   EXPECT_TRUE(panel->form_open());
   EXPECT_EQ(panel->name_input()->text(), "build-guide");
 
@@ -220,9 +224,10 @@ TEST_F(PanelsAgainstDevCore, SkillsFolderCreateAndPages) {
   }
   click(panel->findChild<QWidget*>("sk-open"));
   ASSERT_TRUE(wait_for([&] { return panel->skills() && panel->skills()->skills.size() == 11; }));
-  ASSERT_TRUE(wait_for([&] { return panel->findChild<QWidget*>("sk-pager")->isVisibleTo(panel); }));
+  QWidget* pager = shown(panel, "sk-pager");
+  ASSERT_NE(pager, nullptr);
   bool summary = false;
-  for (auto* l : panel->findChild<QWidget*>("sk-pager")->findChildren<QLabel*>()) {
+  for (auto* l : pager->findChildren<QLabel*>()) {
     summary |= l->text() == "共 11 个";
   }
   EXPECT_TRUE(summary);

@@ -13,7 +13,9 @@ namespace widgets {
 // all in the same frame, so the window paints once per frame however many controls turn.
 class FrameTicker : public QObject {
  public:
-  static constexpr int kFrameMs = 100;
+  // Eight frames a second: enough for a small spinner to read as turning, and each frame
+  // repaints every layer beneath it.
+  static constexpr int kFrameMs = 125;
 
   static FrameTicker& instance();
 

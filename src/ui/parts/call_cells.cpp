@@ -23,6 +23,9 @@ using widgets::Box;
 using widgets::BoxLook;
 using widgets::Fill;
 
+// The category's colour down the left edge of a row.
+constexpr int kStripeWidth = 3;
+
 widgets::BoxLook frame_look(bool first) {
   BoxLook look;
   look.hover_fill = Fill{Role::hover};
@@ -82,8 +85,13 @@ void CallRowFrame::paintEvent(QPaintEvent* event) {
   Box::paintEvent(event);
   QPainter painter(this);
   const int top = look().border ? 1 : 0;
-  painter.fillRect(QRect(0, top, 3, height() - top),
+  painter.fillRect(QRect(0, top, kStripeWidth, height() - top),
                    style::to_qcolor(stripe_.resolve(style::pal())));
+}
+
+std::optional<std::vector<QColor>> CallRowFrame::flat_layers(const QRect& area) const {
+  if (area.left() < kStripeWidth) return std::nullopt;
+  return Box::flat_layers(area);
 }
 
 void CallRowFrame::mouseReleaseEvent(QMouseEvent* event) {

@@ -23,6 +23,7 @@ class CallRowFrame : public widgets::Box {
   CallRowFrame(const QString& id, text::CallCategory category, bool compact, bool first);
 
   void set_first(bool first);
+  std::optional<std::vector<QColor>> flat_layers(const QRect& area) const override;
 
  signals:
   void clicked();

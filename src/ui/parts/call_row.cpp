@@ -51,11 +51,15 @@ class CallBlock final : public widgets::Box {
 
   QVBoxLayout* column() const { return static_cast<QVBoxLayout*>(layout()); }
 
+  std::optional<std::vector<QColor>> flat_layers(const QRect& area) const override {
+    if (fade_progress() < 1) return std::nullopt;
+    return Box::flat_layers(area);
+  }
+
  protected:
   void paintEvent(QPaintEvent* event) override {
     if (fresh_) {
-      const double t =
-          style::AnimClock::instance().progress(objectName(), style::kFadePeriodMs, false);
+      const double t = fade_progress();
       if (t < 1) {
         QPainter(this).fillRect(rect(), style::to_qcolor(style::fade_step(style::pal(), t)));
         widgets::FrameTicker::instance().attach(this);
@@ -68,6 +72,11 @@ class CallBlock final : public widgets::Box {
   void hideEvent(QHideEvent*) override { widgets::FrameTicker::instance().detach(this); }
 
  private:
+  double fade_progress() const {
+    if (!fresh_) return 1;
+    return style::AnimClock::instance().progress(objectName(), style::kFadePeriodMs, false);
+  }
+
   bool fresh_;
 };
 

@@ -35,11 +35,15 @@ bool inside_flat_interior(const QRectF& outer, const BoxLook& look, const QRect&
   return outer.adjusted(inset, inset, -inset, -inset).contains(QRectF(exposed));
 }
 
+const std::optional<Fill>& fill_in_force(const BoxLook& look, bool hovered) {
+  return hovered && look.hover_fill ? look.hover_fill : look.fill;
+}
+
 }  // namespace
 
 void paint_look(QPainter& painter, const QRectF& outer, const BoxLook& look, bool hovered,
                 const QRect& exposed) {
-  const std::optional<Fill>& fill = hovered && look.hover_fill ? look.hover_fill : look.fill;
+  const std::optional<Fill>& fill = fill_in_force(look, hovered);
   QRectF rect = outer;
   if (look.shadow) rect.adjust(0, 0, 0, -1);
   if (inside_flat_interior(outer, look, exposed)) {
@@ -125,6 +129,19 @@ void Box::paintEvent(QPaintEvent* event) {
   BoxLook look = look_;
   if (look.clip) look.border.reset();
   paint_look(painter, painted_rect(), look, underMouse(), event->rect());
+}
+
+std::optional<std::vector<QColor>> Box::flat_layers(const QRect& area) const {
+  if (autoFillBackground() || testAttribute(Qt::WA_StyledBackground)) return std::nullopt;
+  const std::optional<Fill>& fill = fill_in_force(look_, underMouse());
+  if (!fill && !look_.border && !look_.shadow) return std::vector<QColor>{};
+  if (!inside_flat_interior(painted_rect(), look_, area) || (fill && fill->bottom)) {
+    return std::nullopt;
+  }
+  std::vector<QColor> layers;
+  if (look_.shadow) layers.push_back(kShadow);
+  if (fill) layers.push_back(style::to_qcolor(fill->top.resolve(style::pal())));
+  return layers;
 }
 
 void Box::resizeEvent(QResizeEvent* event) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QFrame>
 #include <optional>
+#include <vector>
 
 #include "ui/style/ink.hpp"
 
@@ -45,6 +47,11 @@ class Box : public QFrame {
 
   const BoxLook& look() const { return look_; }
   void set_look(BoxLook look);
+
+  // The colours the box lays under `area` (its own coordinates) as it paints now, lowest first,
+  // when they are flat colours there; nothing when it paints more (a corner, a border, a
+  // gradient). A subclass that paints beyond its look answers for that part here.
+  virtual std::optional<std::vector<QColor>> flat_layers(const QRect& area) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

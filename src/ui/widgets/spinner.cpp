@@ -5,6 +5,7 @@
 
 #include "ui/style/animation.hpp"
 #include "ui/style/icon.hpp"
+#include "ui/widgets/backdrop.hpp"
 #include "ui/widgets/frame_ticker.hpp"
 
 namespace widgets {
@@ -37,6 +38,15 @@ void Spinner::paintEvent(QPaintEvent*) {
   const QColor colour = style::to_qcolor(ink_.resolve(style::pal()));
   const QPixmap pixmap = style::icon_pixmap(style::Icon::spinner, colour, px_, devicePixelRatioF());
   QPainter painter(this);
+  // Over a flat colour the spinner paints it itself and is opaque, so that its frames leave the
+  // layers beneath unpainted. Where that stops holding, the layers beneath were skipped this
+  // once: paint again at once, transparent.
+  const std::optional<QColor> backdrop = flat_backdrop(*this);
+  if (backdrop) painter.fillRect(rect(), *backdrop);
+  if (testAttribute(Qt::WA_OpaquePaintEvent) != backdrop.has_value()) {
+    setAttribute(Qt::WA_OpaquePaintEvent, backdrop.has_value());
+    if (!backdrop) update();
+  }
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.setOpacity(opacity_);
   painter.translate(px_ / 2.0, px_ / 2.0);

@@ -45,8 +45,12 @@ TEST(FrameTicker, ASpinnerRepaintsItselfNotItsNeighboursAndOnlyWhileShown) {
   PaintCounter counter;
   counter.watch(spinner);
   counter.watch(neighbour);
+  counter.watch(card);
+  counter.watch(&themed.window);
   ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints[spinner] >= 3; }, 10'000));
   EXPECT_EQ(counter.paints[neighbour], 0) << "a frame repaints the spinner alone";
+  EXPECT_EQ(counter.paints[card], 0) << "over a flat fill the spinner paints its own backdrop";
+  EXPECT_EQ(counter.paints[&themed.window], 0);
 
   spinner->hide();
   EXPECT_FALSE(ticker.running()) << "nothing to animate, nothing to do per tick";

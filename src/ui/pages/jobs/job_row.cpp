@@ -112,6 +112,11 @@ void JobRowFrame::paintEvent(QPaintEvent* event) {
                    style::to_qcolor(style::pal()[Role::accent]));
 }
 
+std::optional<std::vector<QColor>> JobRowFrame::flat_layers(const QRect& area) const {
+  if (selected_ && area.left() < kAccentBar) return std::nullopt;
+  return Box::flat_layers(area);
+}
+
 void JobRowFrame::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
     emit clicked();

@@ -24,6 +24,7 @@ class JobRowFrame final : public widgets::Box {
   JobRowFrame(const QString& id, bool first, bool selected);
 
   void set_state(bool first, bool selected);
+  std::optional<std::vector<QColor>> flat_layers(const QRect& area) const override;
 
  signals:
   void clicked();

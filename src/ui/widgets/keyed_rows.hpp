@@ -66,6 +66,7 @@ class KeyedRows {
       if (layout_->indexOf(widget) == i) continue;
       layout_->removeWidget(widget);
       layout_->insertWidget(i, widget);
+      show_in_layout(widget);
     }
     shown_ = std::move(next);
   }

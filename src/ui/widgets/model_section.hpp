@@ -29,6 +29,7 @@ class ModelSection {
       replace_in_layout(layout, widget_, fresh);
     } else {
       layout->insertWidget(std::min(index, layout->count()), fresh);
+      show_in_layout(fresh);
     }
     widget_ = fresh;
     shown_ = std::move(model);

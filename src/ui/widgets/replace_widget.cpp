@@ -5,6 +5,13 @@
 
 namespace widgets {
 
+void show_in_layout(QWidget* widget) {
+  const QWidget* parent = widget->parentWidget();
+  const bool hidden_on_purpose =
+      widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide);
+  if (parent && parent->isVisible() && !hidden_on_purpose) widget->show();
+}
+
 void replace_in_layout(QBoxLayout* layout, QWidget* old, QWidget* fresh) {
   // The window's focus child, which an inactive window keeps too.
   QWidget* focused = old->window()->focusWidget();
@@ -13,6 +20,7 @@ void replace_in_layout(QBoxLayout* layout, QWidget* old, QWidget* fresh) {
   const QString name = had_focus ? focused->objectName() : QString();
   delete layout->replaceWidget(old, fresh);
   delete old;
+  show_in_layout(fresh);
   if (name.isEmpty()) return;
   QWidget* heir = fresh->objectName() == name ? fresh : fresh->findChild<QWidget*>(name);
   if (heir) heir->setFocus();

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "themed.hpp"
@@ -89,6 +91,46 @@ TEST(KeyedRows, FocusSurvivesUpdatesAndPassesToTheRebuiltRowsNamesake) {
   ASSERT_NE(heir, nullptr);
   EXPECT_TRUE(field.isNull());
   EXPECT_EQ(list.themed.window.focusWidget(), heir);
+}
+
+// Counts the times a widget changes size.
+struct ResizeCounter : QObject {
+  int resizes = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) ++resizes;
+    return false;
+  }
+};
+
+TEST(KeyedRows, AShownListKeepsItsHeightWhileOneRowReplacesAnother) {
+  Themed themed;
+  auto* page = new QVBoxLayout(&themed.window);
+  auto* host = new QWidget;
+  page->addWidget(host);
+  page->addStretch(1);
+  auto* layout = new QVBoxLayout(host);
+  const auto fixed_row = [](const RowModel& m) {
+    auto* row = new QLabel(m.text);
+    row->setObjectName("text");
+    row->setFixedHeight(40);
+    return row;
+  };
+  widgets::KeyedRows<RowModel> rows(layout, fixed_row, [](QWidget*, const RowModel&,
+                                                          const RowModel& to) {
+    return !to.text.startsWith('!');
+  });
+  rows.sync({{"a", {"A"}}, {"b", {"B"}}, {"c", {"C"}}});
+  themed.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&themed.window));
+  ResizeCounter counter;
+  host->installEventFilter(&counter);
+
+  // The newest row comes in at the top, the oldest leaves, and one is built anew.
+  rows.sync({{"n", {"N"}}, {"a", {"A"}}, {"b", {"!B"}}});
+
+  for (const char* id : {"n", "a", "b"}) EXPECT_TRUE(rows.widget(id)->isVisible()) << id;
+  for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+  EXPECT_EQ(counter.resizes, 0) << "the page never lays out with a row missing";
 }
 
 }  // namespace

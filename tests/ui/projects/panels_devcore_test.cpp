@@ -50,6 +50,15 @@ class PanelsAgainstDevCore : public projects_test::ProjectsAgainstDevCore {
     })) << id.toStdString();
     return found;
   }
+  // The button once a render has made it clickable: a click before that meets the disabled one.
+  widgets::Button* live(QWidget* root, const QString& id) {
+    widgets::Button* found = nullptr;
+    EXPECT_TRUE(wait_for([&] {
+      found = root->findChild<widgets::Button*>(id);
+      return found && found->isVisibleTo(root) && found->el().is_live();
+    })) << id.toStdString();
+    return found;
+  }
   static std::string read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -190,7 +199,7 @@ TEST_F(PanelsAgainstDevCore, SkillsFolderCreateAndPages) {
   EXPECT_TRUE(fs::is_directory(folder_ / ".agents" / "skills"));
   EXPECT_TRUE(wait_for([&] { return empty_text() == "还没有 Skill。"; }));
 
-  click(panel->findChild<QWidget*>("sk-new"));
+  click(live(panel, "sk-new"));
   type_into(panel->name_input(), "build-guide");
   type_into(panel->description_input(), "构建步骤");
   QTest::keyClick(panel->name_input(), Qt::Key_Return);
@@ -205,7 +214,7 @@ TEST_F(PanelsAgainstDevCore, SkillsFolderCreateAndPages) {
   EXPECT_TRUE(panel->name_input()->text().isEmpty());
 
   // The same name again: the core refuses and the form keeps what was typed.
-  click(panel->findChild<QWidget*>("sk-new"));
+  click(live(panel, "sk-new"));
   type_into(panel->name_input(), "build-guide");
   type_into(panel->description_input(), "again");
   QTest::keyClick(panel->name_input(), Qt::Key_Return);

@@ -54,6 +54,10 @@ Reply Reply::invalid_request(std::string_view message) {
   return error(400, "invalid_request", message);
 }
 
+Reply Reply::done() { return ok({{"ok", true}}); }
+
+Reply Reply::signed_out() { return error(401, "unauthorized", "请先登录。"); }
+
 void Routes::get(std::string pattern, Handler handler) {
   routes_.push_back({"GET", std::move(pattern), std::move(handler)});
 }

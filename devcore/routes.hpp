@@ -48,6 +48,9 @@ struct Reply {
   // The core's error reply: {"error":{"code":...,"message":...}}.
   static Reply error(int status, std::string_view code, std::string_view message);
   static Reply invalid_request(std::string_view message);
+  // {"ok":true}, the answer of a command that has nothing else to say.
+  static Reply done();
+  static Reply signed_out();
 };
 
 class Routes {

@@ -15,8 +15,6 @@ using devcore::Reply;
 
 Reply wrong_credentials() { return Reply::error(400, "invalid_credentials", "邮箱或密码不正确。"); }
 Reply wrong_code() { return Reply::error(400, "invalid_code", "验证码不正确，请检查邮件后重试。"); }
-Reply signed_out() { return Reply::error(401, "unauthorized", "请先登录。"); }
-Reply done() { return Reply::ok({{"ok", true}}); }
 
 }  // namespace
 
@@ -52,7 +50,7 @@ DEVCORE_ROUTES(account) {
     });
     if (taken) return Reply::error(409, "email_taken", "该邮箱已注册，请直接登录。");
     devcore::deliver_mail(data_dir, *email, "验证邮箱", code);
-    return done();
+    return Reply::done();
   });
 
   routes.post("/v1/auth/verify", [&state](const Call& call) {
@@ -76,7 +74,7 @@ DEVCORE_ROUTES(account) {
     });
     if (!verified) return wrong_code();
     devcore::dev_log("e-mail address confirmed; signed in");
-    return done();
+    return Reply::done();
   });
 
   routes.post("/v1/auth/login", [&state](const Call& call) {
@@ -94,13 +92,13 @@ DEVCORE_ROUTES(account) {
     }
     state.update([&](Json& document) { devcore::begin_session(document, email); });
     devcore::dev_log("signed in");
-    return done();
+    return Reply::done();
   });
 
   routes.post("/v1/auth/logout", [&state](const Call&) {
     state.update([](Json& document) { devcore::end_session(document, false); });
     devcore::dev_log("signed out");
-    return done();
+    return Reply::done();
   });
 
   routes.post("/v1/auth/forgot", [&state, data_dir](const Call& call) {
@@ -114,7 +112,7 @@ DEVCORE_ROUTES(account) {
     });
     // The same answer either way, so the reply tells nobody which addresses have accounts.
     if (known) devcore::deliver_mail(data_dir, email, "重置密码", code);
-    return done();
+    return Reply::done();
   });
 
   routes.post("/v1/auth/reset", [&state](const Call& call) {
@@ -133,7 +131,7 @@ DEVCORE_ROUTES(account) {
       accounts[email].erase("code");
       return true;
     });
-    return reset ? done() : wrong_code();
+    return reset ? Reply::done() : wrong_code();
   });
 
   routes.post("/v1/auth/change-password", [&state](const Call& call) {
@@ -143,7 +141,7 @@ DEVCORE_ROUTES(account) {
       const auto* found = devcore::signed_in_account(document);
       return found ? *found : Json();
     });
-    if (account.is_null()) return signed_out();
+    if (account.is_null()) return Reply::signed_out();
     if (!devcore::password_matches(account.value("password_hash", ""), old_password)) {
       return wrong_credentials();
     }
@@ -152,7 +150,7 @@ DEVCORE_ROUTES(account) {
     state.update([&](Json& document) {
       if (auto* current = devcore::signed_in_account(document)) current->at("password_hash") = hash;
     });
-    return done();
+    return Reply::done();
   });
 
   routes.post("/v1/account/delete", [&state](const Call& call) {
@@ -161,7 +159,7 @@ DEVCORE_ROUTES(account) {
       const auto* found = devcore::signed_in_account(document);
       return found ? *found : Json();
     });
-    if (account.is_null()) return signed_out();
+    if (account.is_null()) return Reply::signed_out();
     if (!devcore::password_matches(account.value("password_hash", ""), password)) {
       return wrong_credentials();
     }
@@ -170,7 +168,7 @@ DEVCORE_ROUTES(account) {
       devcore::end_session(document, true);
     });
     devcore::dev_log("account deleted");
-    return done();
+    return Reply::done();
   });
 
   routes.get("/v1/account", [&state](const Call&) {
@@ -178,6 +176,6 @@ DEVCORE_ROUTES(account) {
       const auto* account = devcore::signed_in_account(document);
       return account ? devcore::account_view(*account) : Json();
     });
-    return view.is_null() ? signed_out() : Reply::ok(view);
+    return view.is_null() ? Reply::signed_out() : Reply::ok(view);
   });
 }

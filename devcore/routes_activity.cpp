@@ -115,7 +115,7 @@ DEVCORE_ROUTES(activity) {
 
   routes.del("/v1/activity/calls", [&state](const Call&) {
     state.update([](Json& document) { activity::restart_record(activity::section(document)); });
-    return Reply::ok({{"ok", true}});
+    return Reply::done();
   });
 
   routes.get("/v1/activity/jobs", [&state](const Call&) {

@@ -24,7 +24,6 @@ constexpr long long kMaxTtlDays = 365;
 constexpr int kAccessEveryTicks = 5;
 constexpr const char* kSimulatedIps[] = {"203.0.113.7", "198.51.100.23"};
 
-Reply signed_out() { return Reply::error(401, "unauthorized", "请先登录。"); }
 Reply not_registered() {
   return Reply::error(409, "device_not_bound", "这台电脑还没有登记，请先登记。");
 }
@@ -71,7 +70,7 @@ Reply register_here(Json& document, const std::string& name) {
   auto& device = DevState::section(document, "device");
   auto& status = DevState::section(document, "status");
   auto* account = devcore::signed_in_account(document);
-  if (!account) return signed_out();
+  if (!account) return Reply::signed_out();
   if (registered_here(document)) {
     go_online(status);
     return Reply::ok({{"device_id", device["device_id"]},
@@ -171,7 +170,7 @@ DEVCORE_ROUTES(devices) {
 
   routes.post("/v1/device/bind", [&state](const Call&) {
     return state.update([](Json& document) {
-      if (!devcore::signed_in_account(document)) return signed_out();
+      if (!devcore::signed_in_account(document)) return Reply::signed_out();
       auto& status = DevState::section(document, "status");
       status["bind"] = {{"state", "checking"},           {"attempt", 1},       {"max_attempts", 5},
                         {"next_retry_in_secs", nullptr}, {"message", nullptr}, {"kind", nullptr}};
@@ -247,7 +246,7 @@ DEVCORE_ROUTES(devices) {
   routes.get("/v1/devices", [&state](const Call&) {
     return state.read([](const Json& document) {
       const auto* account = devcore::signed_in_account(document);
-      if (!account) return signed_out();
+      if (!account) return Reply::signed_out();
       Json list = Json::array();
       for (const auto& entry : account->value("devices", Json::array())) {
         list.push_back(computer_view(entry, document));
@@ -261,7 +260,7 @@ DEVCORE_ROUTES(devices) {
     auto reply = state.update([&](Json& document) {
       DevState::section(document, "device");
       auto* account = devcore::signed_in_account(document);
-      if (!account) return signed_out();
+      if (!account) return Reply::signed_out();
       auto& devices = devcore::account_devices(*account);
       for (auto entry = devices.begin(); entry != devices.end(); ++entry) {
         if (entry->value("id", "") != id) continue;
@@ -270,7 +269,7 @@ DEVCORE_ROUTES(devices) {
         if (DevState::section(document, "device").value("device_id", "") == id) {
           drop_this_computer(document);
         }
-        return Reply::ok({{"ok", true}});
+        return Reply::done();
       }
       return Reply::error(404, "not_found", "这台电脑不存在或已删除。");
     });

@@ -17,7 +17,6 @@ using devcore::Reply;
 
 Reply no_such_service() { return Reply::error(404, "not_found", "没有这个 MCP 服务。"); }
 Reply bad_id() { return Reply::invalid_request("服务标识不能为空，也不能只有点。"); }
-Reply done() { return Reply::ok({{"ok", true}}); }
 
 bool web_address(const std::string& url) {
   return (url.rfind("https://", 0) == 0 && url.size() > 8) ||
@@ -227,7 +226,7 @@ DEVCORE_ROUTES(mcp) {
       for (auto service = list.begin(); service != list.end(); ++service) {
         if (service->value("id", "") != call.params.at(0)) continue;
         list.erase(service);
-        return done();
+        return Reply::done();
       }
       return no_such_service();
     });
@@ -290,7 +289,7 @@ DEVCORE_ROUTES(mcp) {
       auto* service = devcore::find_service(document, call.params.at(0));
       if (!service) return no_such_service();
       if (service->contains("remote")) (*service)["remote"].erase("login");
-      return done();
+      return Reply::done();
     });
   });
 }

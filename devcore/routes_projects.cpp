@@ -96,7 +96,7 @@ DEVCORE_ROUTES(projects) {
   routes.post("/v1/projects/remove", [&state](const Call& call) {
     return change_project(state, call, [](Json& list, Json::iterator it) {
       list.erase(it);
-      return Reply::ok({{"ok", true}});
+      return Reply::done();
     });
   });
   routes.post("/v1/projects/rename", [&state](const Call& call) {
@@ -107,7 +107,7 @@ DEVCORE_ROUTES(projects) {
     }
     return change_project(state, call, [&](Json&, Json::iterator it) {
       (*it)["name"] = *name;
-      return Reply::ok({{"ok", true}});
+      return Reply::done();
     });
   });
   routes.post("/v1/projects/enabled", [&state](const Call& call) {

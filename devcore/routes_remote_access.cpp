@@ -30,7 +30,7 @@ DEVCORE_ROUTES(remote_access) {
     state.update(
         [](Json& document) { DevState::section(document, "status")["tunnel"] = "paused"; });
     devcore::dev_log("remote access paused");
-    return Reply::ok({{"ok", true}});
+    return Reply::done();
   });
   routes.post("/v1/remote/resume", [&state](const Call&) {
     state.update([](Json& document) {
@@ -38,16 +38,16 @@ DEVCORE_ROUTES(remote_access) {
       status["tunnel"] = status.value("device_registered", false) ? "online" : "stopped";
     });
     devcore::dev_log("remote access resumed");
-    return Reply::ok({{"ok", true}});
+    return Reply::done();
   });
   routes.post("/v1/runtime/ensure", [&state](const Call&) {
     state.update(set_runtime_ready);
-    return Reply::ok({{"ok", true}});
+    return Reply::done();
   });
   routes.post("/v1/runtime/repair", [&state](const Call&) {
     std::this_thread::sleep_for(kRepairTime);
     state.update(set_runtime_ready);
     devcore::dev_log("background service repaired");
-    return Reply::ok({{"ok", true}});
+    return Reply::done();
   });
 }

@@ -11,8 +11,6 @@ using devcore::DevState;
 using devcore::Json;
 using devcore::Reply;
 
-Reply signed_out() { return Reply::error(401, "unauthorized", "请先登录。"); }
-
 Json notification_view(const Json& account) {
   return {{"notify_security", account.value("notify_security", true)}};
 }
@@ -38,7 +36,7 @@ DEVCORE_ROUTES(settings) {
   routes.get("/v1/notifications", [&state](const Call&) {
     return state.read([](const Json& document) {
       const auto* account = devcore::signed_in_account(document);
-      return account ? Reply::ok(notification_view(*account)) : signed_out();
+      return account ? Reply::ok(notification_view(*account)) : Reply::signed_out();
     });
   });
 
@@ -47,7 +45,7 @@ DEVCORE_ROUTES(settings) {
     if (!notify) return Reply::invalid_request("缺少 notify_security。");
     return state.update([&](Json& document) {
       auto* account = devcore::signed_in_account(document);
-      if (!account) return signed_out();
+      if (!account) return Reply::signed_out();
       (*account)["notify_security"] = *notify;
       return Reply::ok(notification_view(*account));
     });

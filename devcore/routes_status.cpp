@@ -50,6 +50,6 @@ DEVCORE_ROUTES(status) {
         status["notice"] = nullptr;
       }
     });
-    return devcore::Reply::ok({{"ok", true}});
+    return devcore::Reply::done();
   });
 }

@@ -73,6 +73,8 @@ Json redacted(const Json& value) {
   return out;
 }
 
+}  // namespace
+
 // Every request that passed the bearer check, one JSON line each, for tests to look at.
 class RequestRecord {
  public:
@@ -91,6 +93,8 @@ class RequestRecord {
   std::filesystem::path file_;
   std::mutex mutex_;
 };
+
+namespace {
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';

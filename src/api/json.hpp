@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string_view>
 
 namespace api {
@@ -20,5 +21,11 @@ bool json_depth_within_limit(std::string_view text);
 
 // The one JSON value of `text`; discarded when the text is not JSON or nests too deep.
 Json parse_json(std::string_view text);
+
+// The value, or null for a body field the core takes as "none".
+template <class T>
+Json or_null(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
 
 }  // namespace api

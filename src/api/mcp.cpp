@@ -9,11 +9,6 @@ namespace {
 constexpr std::uint64_t kServiceTimeoutSecs = 90;
 constexpr std::uint64_t kProbeTimeoutSecs = 45;
 
-template <class T>
-Json or_null(const std::optional<T>& value) {
-  return value ? Json(*value) : Json(nullptr);
-}
-
 Json text_list(const std::vector<std::string>& texts) {
   Json list = Json::array();
   for (const auto& text : texts) list.push_back(text);

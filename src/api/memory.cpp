@@ -5,11 +5,6 @@
 namespace api {
 namespace {
 
-template <class T>
-Json or_null(const std::optional<T>& value) {
-  return value ? Json(*value) : Json(nullptr);
-}
-
 Json project_body(std::optional<std::string_view> project) {
   Json body = Json::object();
   body["project"] = or_null(project);

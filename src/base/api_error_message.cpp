@@ -13,10 +13,6 @@ namespace {
 
 constexpr std::string_view kSessionExpired = "登录已过期，请重新登录。";
 
-bool contains(std::string_view text, std::string_view part) {
-  return text.find(part) != std::string_view::npos;
-}
-
 bool has_cjk_ideograph(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
     const char32_t c = next_char(text, pos);
@@ -47,7 +43,7 @@ bool has_jargon(std::string_view s) {
       "agent", "本机核心", "本机环境",   "设备 id",  "项目 id",  "http"};
   const std::string lowered = lower_case(s);
   return std::any_of(kJargon.begin(), kJargon.end(),
-                     [&](std::string_view word) { return contains(lowered, word); });
+                     [&](std::string_view word) { return lowered.contains(word); });
 }
 
 bool is_word_char(char c) {
@@ -66,7 +62,7 @@ bool has_code_identifier(std::string_view s) {
     std::size_t end = begin;
     while (end < s.size() && is_word_char(s[end])) ++end;
     const std::string_view word = s.substr(begin, end - begin);
-    const bool snake = contains(word, "_") && std::none_of(word.begin(), word.end(), [](char c) {
+    const bool snake = word.contains("_") && std::none_of(word.begin(), word.end(), [](char c) {
                          return c >= 'A' && c <= 'Z';
                        });
     const bool in_path = (begin > 0 && is_path_separator(s[begin - 1])) ||
@@ -80,7 +76,7 @@ bool has_code_identifier(std::string_view s) {
 bool is_safe_for_user(std::string_view m) {
   if (!has_cjk_ideograph(m)) return false;
   const std::string s = without_allowed_phrases(m);
-  if (contains(s, "://")) return false;
+  if (s.contains("://")) return false;
   if (s.find_first_of("[]{}") != std::string::npos) return false;
   return !has_jargon(s) && !has_code_identifier(s);
 }
@@ -106,12 +102,12 @@ std::string_view status_sentence(std::uint16_t status) {
 
 std::optional<std::string> known_code_sentence(std::string_view code, std::string_view m) {
   if (code == "unauthorized") {
-    if (contains(m, "令牌") || m == "账号不存在") return std::string(kSessionExpired);
+    if (m.contains("令牌") || m == "账号不存在") return std::string(kSessionExpired);
     return std::nullopt;
   }
   if (code == "session_invalid") {
-    return std::string(contains(m, "密码已") ? "密码已修改。请使用新密码重新登录。"
-                                             : kSessionExpired);
+    return std::string(m.contains("密码已") ? "密码已修改。请使用新密码重新登录。"
+                                            : kSessionExpired);
   }
   if (code == "device_limit_reached") {
     if (const auto n = number_after_phrase(m, "上限")) {

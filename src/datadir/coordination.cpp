@@ -17,7 +17,7 @@ using Stage = DataDirStage;
 constexpr int kProtocolVersion = 1;
 constexpr auto kLockPollInterval = std::chrono::milliseconds(20);
 
-OsError last_error() { return OsError::from_errno(errno); }
+OsError last_os_error() { return OsError::from_errno(errno); }
 
 // Replaces the whole content with the record and flushes it to the device.
 std::expected<void, OsError> write_record(const CoordinationLock& lock, CoordinationPhase phase) {
@@ -28,12 +28,12 @@ std::expected<void, OsError> write_record(const CoordinationLock& lock, Coordina
                                static_cast<off_t>(written));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(last_error());
+      return std::unexpected(last_os_error());
     }
     written += static_cast<std::size_t>(n);
   }
   if (::ftruncate(lock.file().fd(), static_cast<off_t>(record.size())) != 0) {
-    return std::unexpected(last_error());
+    return std::unexpected(last_os_error());
   }
   return lock.fs().sync_file(lock.file());
 }
@@ -94,7 +94,7 @@ std::expected<CoordinationLock, DataDirError> open_coordination(const DataDirReq
 
 std::expected<std::string, DataDirError> read_coordination_record(const OpenFile& file) {
   if (::lseek(file.fd(), 0, SEEK_SET) != 0) {
-    return data_dir_failure(Kind::CoordProtocol, Stage::S2, 0, last_error());
+    return data_dir_failure(Kind::CoordProtocol, Stage::S2, 0, last_os_error());
   }
   std::string bytes(kMaxRecordBytes + 1, '\0');
   std::size_t filled = 0;
@@ -102,7 +102,7 @@ std::expected<std::string, DataDirError> read_coordination_record(const OpenFile
     const ssize_t n = ::read(file.fd(), bytes.data() + filled, bytes.size() - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return data_dir_failure(Kind::CoordProtocol, Stage::S2, 0, last_error());
+      return data_dir_failure(Kind::CoordProtocol, Stage::S2, 0, last_os_error());
     }
     if (n == 0) break;
     filled += static_cast<std::size_t>(n);

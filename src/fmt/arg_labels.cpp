@@ -1,23 +1,14 @@
 #include "fmt/arg_labels.hpp"
 
-#include <algorithm>
 #include <array>
-#include <utility>
 
+#include "fmt/word_rows.hpp"
 #include "text/labels.hpp"
 
 namespace fmt {
 namespace {
 
-using Row = std::pair<std::string_view, std::string_view>;
-
-template <std::size_t N>
-std::optional<std::string_view> find_row(const std::array<Row, N>& rows, std::string_view word) {
-  const auto it =
-      std::find_if(rows.begin(), rows.end(), [&](const Row& row) { return row.first == word; });
-  if (it == rows.end()) return std::nullopt;
-  return it->second;
-}
+using Row = WordRow;
 
 constexpr std::array<Row, 81> kArgLabels{{
     // Command runs

@@ -4,9 +4,9 @@
 #include <array>
 #include <cmath>
 #include <string_view>
-#include <utility>
 
 #include "fmt/json_texts.hpp"
+#include "fmt/word_rows.hpp"
 #include "text/labels.hpp"
 #include "text/masking.hpp"
 #include "text/number_clamp.hpp"
@@ -16,15 +16,7 @@ namespace fmt {
 namespace {
 
 using api::Json;
-using Row = std::pair<std::string_view, std::string_view>;
-
-template <std::size_t N>
-std::optional<std::string_view> find_row(const std::array<Row, N>& rows, std::string_view word) {
-  for (const auto& [key, shown] : rows) {
-    if (key == word) return shown;
-  }
-  return std::nullopt;
-}
+using Row = WordRow;
 
 constexpr std::array<Row, 29> kResultLabels{{
     {"success", "成功"},

@@ -13,8 +13,6 @@ namespace {
 
 using api::Json;
 
-constexpr std::size_t kMaxNameBytes = 128;
-
 bool is_escapable(char c) { return c == ' ' || c == '"' || c == '\''; }
 
 bool is_address(std::string_view word) {

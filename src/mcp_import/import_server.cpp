@@ -16,7 +16,6 @@ namespace {
 
 using api::Json;
 
-constexpr std::size_t kMaxNameBytes = 128;
 constexpr std::array<std::string_view, 6> kRemoteKinds = {
     "http", "remote", "streamablehttp", "streamable-http", "streamable_http", "sse"};
 constexpr std::array<std::string_view, 15> kReservedHeaders = {"host",

@@ -8,11 +8,11 @@
 #include "base/utf8_lossy.hpp"
 #include "mcp_import/command_line.hpp"
 #include "mcp_import/json_config.hpp"
+#include "mcp_import/service_names.hpp"
 
 namespace mcp_import {
 namespace {
 
-constexpr std::size_t kMaxIdChars = 64;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kFence = "```";
 

@@ -11,7 +11,6 @@
 namespace mcp_import {
 namespace {
 
-constexpr std::size_t kMaxIdChars = 64;
 constexpr std::array<std::string_view, 11> kLaunchers = {
     "uv", "uvx", "npx", "bunx", "pnpx", "pipx", "node", "deno", "python", "python3", "docker"};
 

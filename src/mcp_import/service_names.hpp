@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,6 +8,11 @@
 // Service ids made from what a configuration gives: a name, or the command that starts the
 // server.
 namespace mcp_import {
+
+// The longest service id made here, in characters.
+inline constexpr std::size_t kMaxIdChars = 64;
+// The longest service name taken from a configuration, in bytes.
+inline constexpr std::size_t kMaxNameBytes = 128;
 
 // Lower-case ASCII letters, digits, "." and "_" kept; white space and "-", "/", ":", "@", "\"
 // become one "-"; everything else dropped; no "-" or "." at either end; at most 64 characters.

@@ -19,10 +19,6 @@ std::string label_or_word(const std::array<Row, N>& rows, std::string_view word)
   return std::string(it == rows.end() ? word : it->second);
 }
 
-bool contains(std::string_view text, std::string_view part) {
-  return text.find(part) != std::string_view::npos;
-}
-
 }  // namespace
 
 CallKindLabel call_kind_label(std::string_view kind) {
@@ -109,7 +105,7 @@ std::optional<std::string> client_label(const std::optional<std::string>& id) {
       {"gemini", "Gemini"},
   }};
   for (const auto& [part, name] : kRows) {
-    if (contains(l, part)) return std::string(name);
+    if (l.contains(part)) return std::string(name);
   }
   return id->substr(0, id->find(' '));
 }

@@ -14,8 +14,6 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
   return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
 }  // namespace
 
 std::int64_t wall_clock_ms() {
@@ -53,7 +51,8 @@ bool same_local_day(const std::tm& a, const std::tm& b) {
 bool is_previous_local_day(const std::tm& a, const std::tm& b) {
   if (b.tm_yday > 0) return a.tm_year == b.tm_year && a.tm_yday == b.tm_yday - 1;
   const int previous_year = b.tm_year - 1;
-  return a.tm_year == previous_year && a.tm_yday == (is_leap(previous_year + 1900) ? 365 : 364);
+  return a.tm_year == previous_year &&
+         a.tm_yday == (std::chrono::year(previous_year + 1900).is_leap() ? 365 : 364);
 }
 
 bool same_local_day(std::int64_t a_ms, std::int64_t b_ms) {

@@ -1,5 +1,6 @@
 #include "text/rfc3339.hpp"
 
+#include <chrono>
 #include <cstddef>
 
 namespace text {
@@ -48,11 +49,9 @@ class Reader {
   std::size_t pos_ = 0;
 };
 
-bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
 int days_in_month(int year, int month) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && is_leap(year) ? 29 : kDays[month - 1];
+  return month == 2 && std::chrono::year(year).is_leap() ? 29 : kDays[month - 1];
 }
 
 // Days from 1970-01-01 to a date of the proleptic Gregorian calendar.

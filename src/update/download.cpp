@@ -12,6 +12,7 @@
 #include "platform/user_temp_dir.hpp"
 #include "sys/log.hpp"
 #include "update/app_bundle.hpp"
+#include "update/failure.hpp"
 #include "update/http_agent.hpp"
 #include "update/installer.hpp"
 #include "update/update_texts.hpp"
@@ -28,10 +29,6 @@ constexpr std::string_view kIncomplete = "下载不完整，请重试。";
 constexpr std::string_view kNotSaved = "无法保存安装包。请检查磁盘空间后重试。";
 constexpr std::size_t kReserveWithoutSize = 32 * 1024 * 1024;
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
-
-std::unexpected<std::string> fail(std::string_view text) {
-  return std::unexpected(std::string(text));
-}
 
 std::string errno_text(std::string_view what) {
   return std::string(what) + ": " + std::strerror(errno);

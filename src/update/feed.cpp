@@ -3,12 +3,13 @@
 #include <cstdlib>
 
 #include "api/json.hpp"
+#include "base/unicode.hpp"
+#include "base/utf8_lossy.hpp"
 #include "platform/macos_version.hpp"
 #include "product.hpp"
 #include "sys/log.hpp"
-#include "base/unicode.hpp"
-#include "base/utf8_lossy.hpp"
 #include "text/version.hpp"
+#include "update/failure.hpp"
 #include "update/http_agent.hpp"
 #include "update/update_texts.hpp"
 
@@ -26,10 +27,6 @@ constexpr std::string_view kOtherStatus = "暂时无法获取更新信息，请�
 constexpr std::string_view kWrongPlatform = "没有找到适合这台 Mac 的安装包。请到官网下载。";
 constexpr std::string_view kPlatform = "darwin-aarch64";
 constexpr std::size_t kMaxFeedBytes = 10 * 1024 * 1024;
-
-std::unexpected<std::string> fail(std::string_view text) {
-  return std::unexpected(std::string(text));
-}
 
 std::string_view status_text(long status) {
   if (status == 401 || status == 403) return kForbidden;

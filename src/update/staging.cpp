@@ -10,6 +10,7 @@
 #include "product.hpp"
 #include "sys/log.hpp"
 #include "update/app_bundle.hpp"
+#include "update/failure.hpp"
 #include "update/system_tool.hpp"
 #include "update/trust_anchors.hpp"
 #include "update/update_texts.hpp"
@@ -21,16 +22,12 @@ namespace {
 constexpr std::string_view kLeftover = "无法清理上次更新留下的文件。请重启电脑后再试。";
 constexpr std::string_view kNoSpace = "无法准备更新所需的临时空间。请检查磁盘空间后重试。";
 constexpr std::string_view kCannotOpen = "无法打开下载的安装包，请重试。";
-constexpr std::string_view kIncomplete = "安装包不完整，已取消更新。请到官网下载最新安装包。";
+constexpr std::string_view kIncompleteBundle = "安装包不完整，已取消更新。请到官网下载最新安装包。";
 constexpr std::string_view kCopyFailed = "复制新版本失败（可能是磁盘空间不足），当前版本没有改动。";
 constexpr std::string_view kNotSigned =
     "新版本没有通过安全校验，已取消更新。请到官网下载最新安装包。";
 constexpr std::string_view kBadBundle =
     "新版本的安装包有问题，已取消更新。请到官网下载最新安装包。";
-
-std::unexpected<std::string> fail(std::string_view text) {
-  return std::unexpected(std::string(text));
-}
 
 // Detaches the image however staging leaves the stretch between mounting and copying.
 class MountGuard {
@@ -77,7 +74,7 @@ std::expected<void, std::string> copy_out_of_image(const fs::path& installer,
   }
   const fs::path source = mount_point / "Halvane.app";
   std::error_code error;
-  if (!fs::is_directory(source, error)) return fail(kIncomplete);
+  if (!fs::is_directory(source, error)) return fail(kIncompleteBundle);
   const bool copied = run_system_tool(platform::tool_path(platform::Tool::ditto),
                                       {"--noqtn", source.string(), staged.string()});
   mounted.release();

@@ -9,6 +9,7 @@
 #include "api/reply.hpp"
 #include "api/socket.hpp"
 #include "core_session.hpp"
+#include "support/file_text.hpp"
 
 namespace {
 
@@ -20,10 +21,7 @@ struct Route {
   std::string path;
 };
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test_support::file_text;
 
 // Every route the core installs and every word its handlers use, read from its sources so that
 // a route added later is covered too.
@@ -34,7 +32,7 @@ std::vector<Route> routes_of_the_core(std::set<std::string>& words) {
   std::vector<Route> routes;
   for (const auto& entry : fs::directory_iterator(fs::path(HALVANE_SOURCE_DIR) / "devcore")) {
     if (!entry.path().filename().string().starts_with("routes_")) continue;
-    const std::string source = read_text(entry.path());
+    const std::string source = file_text(entry.path());
     for (std::sregex_iterator at(source.begin(), source.end(), kRoute), end; at != end; ++at) {
       std::string method = (*at)[1];
       method = method == "del"   ? "DELETE"

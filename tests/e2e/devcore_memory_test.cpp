@@ -4,15 +4,13 @@
 #include "api/memory.hpp"
 #include "api/projects.hpp"
 #include "core_session.hpp"
+#include "support/file_text.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test_support::file_text;
 
 class DevCoreMemory : public e2e::CoreSession {};
 
@@ -35,7 +33,7 @@ TEST_F(DevCoreMemory, StaleSaveIsRefusedAndTheNewerContentKept) {
   EXPECT_EQ(stale.error().code, "revision_conflict");
   EXPECT_EQ(stale.error().status, 409);
   EXPECT_NE(stale.error().message.find("重新载入"), std::string::npos) << stale.error().message;
-  EXPECT_EQ(read_text(shared), "第一版");
+  EXPECT_EQ(file_text(shared), "第一版");
 
   const auto after = api::get_memory(project.id).value();
   EXPECT_EQ(after.shared->revision, first->revision);
@@ -65,7 +63,7 @@ TEST_F(DevCoreMemory, TargetsAndSettings) {
   ASSERT_TRUE(api::save_memory(std::nullopt, "global", "偏好", global.global.revision).has_value());
   const auto local = api::get_memory(project.id).value().local->revision;
   ASSERT_TRUE(api::save_memory(project.id, "local", "本机", local).has_value());
-  EXPECT_EQ(read_text(fs::path(project.path) / ".agents" / "MEMORY.local.md"), "本机");
+  EXPECT_EQ(file_text(fs::path(project.path) / ".agents" / "MEMORY.local.md"), "本机");
   EXPECT_EQ(api::get_memory(project.id).value().global.content, "偏好");
 
   EXPECT_EQ(api::save_memory(std::nullopt, "local", "x", "").error().code, "invalid_target");

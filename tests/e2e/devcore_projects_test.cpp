@@ -5,15 +5,13 @@
 #include "api/projects.hpp"
 #include "api/skills.hpp"
 #include "core_session.hpp"
+#include "support/file_text.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test_support::file_text;
 
 class DevCoreProjects : public e2e::CoreSession {};
 
@@ -99,7 +97,7 @@ TEST_F(DevCoreProjects, ProjectSkillsLiveInTheProjectFolder) {
   const auto created =
       api::create_project_skill(project.id, "review", "审查代码时\n name: x").value();
   EXPECT_EQ(created.path, (dir / "review").string());
-  const auto text = read_text(dir / "review" / "SKILL.md");
+  const auto text = file_text(dir / "review" / "SKILL.md");
   EXPECT_TRUE(text.starts_with("---\nname: review\ndescription: 审查代码时  name: x\n---\n"))
       << text;
 
@@ -139,7 +137,7 @@ TEST_F(DevCoreProjects, GlobalSkillFolders) {
   ASSERT_TRUE(first.has_value()) << first.error().message;
   EXPECT_EQ(first->root, default_root.string());
   EXPECT_TRUE(first->created_root);
-  EXPECT_EQ(read_text(default_root / "commit-message" / "SKILL.md"), "---\nname: 提交信息\n---\n");
+  EXPECT_EQ(file_text(default_root / "commit-message" / "SKILL.md"), "---\nname: 提交信息\n---\n");
   EXPECT_FALSE(api::install_skill(std::nullopt, "review", "x").value().created_root);
   EXPECT_EQ(api::install_skill(std::nullopt, "review", "x").error().code, "skill_refused");
 

@@ -12,6 +12,7 @@
 #include "autostart/launch_agent.hpp"
 #include "host_session.hpp"
 #include "macos/ipc/command_client.hpp"
+#include "support/file_text.hpp"
 #include "support/hostile_core.hpp"
 
 namespace e2e {
@@ -86,10 +87,7 @@ TEST_F(HostSession, WithoutADisplayTheHostRunsTheCoreAndAnswersQuit) {
   EXPECT_TRUE(status->success()) << status->code << "/" << status->signal << "\n" << log_dump();
 }
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test_support::file_text;
 
 // At its start the host logs where the data moved from and points a login item that names an
 // older copy of the app at this one; "refresh" reads the login item again.
@@ -100,7 +98,7 @@ TEST_F(HostSession, StartUpkeepAndRefresh) {
   host_.emplace(start({"--minimized"}));
   ASSERT_TRUE(eventually([&] { return fs::exists(socket_path("host")); })) << log_dump();
   EXPECT_EQ(count_log("数据目录已迁移:/old/place → " + data_dir_.string()), 1u) << log_dump();
-  EXPECT_EQ(read_text(plist),
+  EXPECT_EQ(file_text(plist),
             autostart::launch_agent_plist_text(fs::path(HALVANE_BIN_DIR) / "halvane"));
 
   // Building the menu reads the login item too; count from there.

@@ -21,7 +21,6 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-constexpr std::string_view kUiStarted = "界面进程已启动(pid ";
 constexpr std::string_view kHostStopped = "托盘进程退出";
 
 std::string host_start_line(pid_t pid, bool minimized) {

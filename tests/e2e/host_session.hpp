@@ -21,6 +21,9 @@
 
 namespace e2e {
 
+// What the host logs when it has started the window process.
+inline constexpr std::string_view kUiStarted = "界面进程已启动(pid ";
+
 // Polls `done` every 20 ms until it holds or `timeout` passes.
 template <typename Predicate>
 bool eventually(Predicate done, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {

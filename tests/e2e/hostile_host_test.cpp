@@ -15,8 +15,7 @@ namespace e2e {
 namespace {
 using namespace std::chrono_literals;
 
-constexpr std::size_t kMemoryBound = 150u * 1024 * 1024;
-constexpr std::string_view kUiStarted = "界面进程已启动(pid ";
+using test_support::kMemoryBound;
 
 struct HostileRoute {
   const char* mode;

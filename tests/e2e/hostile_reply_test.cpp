@@ -20,7 +20,7 @@
 namespace {
 using namespace std::chrono_literals;
 
-constexpr std::size_t kMemoryBound = 150u * 1024 * 1024;
+using test_support::kMemoryBound;
 
 std::expected<void, api::ApiError> read_status() {
   auto status = api::get_status();

@@ -12,7 +12,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-const fs::path kBin = HALVANE_BIN_DIR;
 constexpr std::string_view kHostStarted = "托盘进程启动(pid ";
 
 // Waits for a process that this one adopted (it is the child subreaper) and reaps it.

@@ -14,6 +14,9 @@
 
 namespace e2e {
 
+// Where the build put the programs under test.
+inline const std::filesystem::path kBin = HALVANE_BIN_DIR;
+
 // The number that follows `prefix` in the n-th (from 1) log message that starts with it.
 std::optional<pid_t> pid_in_log(const std::vector<std::string>& messages, std::string_view prefix,
                                 std::size_t nth);

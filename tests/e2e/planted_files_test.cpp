@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr std::size_t kMemoryBound = 150u * 1024 * 1024;
+using test_support::kMemoryBound;
 
 enum class Planted { fifo, link_outside, link_to_zero };
 

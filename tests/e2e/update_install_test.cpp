@@ -22,9 +22,7 @@ using namespace std::chrono_literals;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 
-const fs::path kBin = HALVANE_BIN_DIR;
 constexpr std::string_view kNewer = "999.0.0";
-constexpr std::string_view kUiStarted = "界面进程已启动(pid ";
 constexpr std::string_view kCoreStarted = "core 已拉起(pid ";
 
 // A file that even root cannot delete until the object goes.

@@ -50,4 +50,7 @@ inline constexpr bool kMemoryIsMeasurable = false;
 inline constexpr bool kMemoryIsMeasurable = true;
 #endif
 
+// The peak resident size that a process meeting a hostile peer stays under.
+inline constexpr std::size_t kMemoryBound = 150u * 1024 * 1024;
+
 }  // namespace test_support

@@ -17,7 +17,7 @@
 
 namespace test_support {
 namespace {
-const std::string kFixtures = std::string(HALVANE_SOURCE_DIR) + "/tests/fixtures/update/";
+const std::string kTlsFixtures = std::string(HALVANE_SOURCE_DIR) + "/tests/fixtures/update/";
 
 std::string lower(std::string text) {
   std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -82,8 +82,9 @@ HttpsTestServer::HttpsTestServer(Handler handler) : handler_(std::move(handler))
   std::signal(SIGPIPE, SIG_IGN);
   context_ = SSL_CTX_new(TLS_server_method());
   if (context_ == nullptr ||
-      SSL_CTX_use_certificate_chain_file(context_, (kFixtures + "tls-server.pem").c_str()) != 1 ||
-      SSL_CTX_use_PrivateKey_file(context_, (kFixtures + "tls-server.key").c_str(),
+      SSL_CTX_use_certificate_chain_file(context_, (kTlsFixtures + "tls-server.pem").c_str()) !=
+          1 ||
+      SSL_CTX_use_PrivateKey_file(context_, (kTlsFixtures + "tls-server.key").c_str(),
                                   SSL_FILETYPE_PEM) != 1) {
     throw std::runtime_error("test TLS context");
   }

@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 namespace test_support {
 namespace {
-const fs::path kFixtures = fs::path(HALVANE_SOURCE_DIR) / "tests/fixtures/update";
+const fs::path kSigningFixtures = fs::path(HALVANE_SOURCE_DIR) / "tests/fixtures/update";
 
 std::string base64(std::string_view bytes) {
   static constexpr char kDigits[] =
@@ -40,7 +40,7 @@ std::string read_file(const fs::path& path) {
 
 std::string minisign_signature(const fs::path& file, const std::string& comment,
                                const SignOptions& options) {
-  const fs::path key = options.key.empty() ? kFixtures / "signing.key" : options.key;
+  const fs::path key = options.key.empty() ? kSigningFixtures / "signing.key" : options.key;
   const fs::path signature = file.string() + ".minisig";
   std::vector<std::string> args = {"-S", "-s", key, "-m", file, "-x", signature, "-t", comment};
   if (options.legacy) args.push_back("-l");

@@ -26,7 +26,7 @@ using widgets::Fill;
 // The category's colour down the left edge of a row.
 constexpr int kStripeWidth = 3;
 
-widgets::BoxLook frame_look(bool first) {
+widgets::BoxLook row_frame_look(bool first) {
   BoxLook look;
   look.hover_fill = Fill{Role::hover};
   if (!first) {
@@ -68,7 +68,7 @@ Role glyph_fill(Tone tone) {
 }  // namespace
 
 CallRowFrame::CallRowFrame(const QString& id, text::CallCategory category, bool compact, bool first)
-    : Box(frame_look(first)), stripe_(category_colours(category).stripe) {
+    : Box(row_frame_look(first)), stripe_(category_colours(category).stripe) {
   setObjectName(id);
   setCursor(Qt::PointingHandCursor);
   setMinimumHeight(compact ? 40 : 42);
@@ -78,7 +78,7 @@ CallRowFrame::CallRowFrame(const QString& id, text::CallCategory category, bool 
 void CallRowFrame::set_first(bool first) {
   const bool was_first = !look().border;
   if (was_first == first) return;
-  set_look(frame_look(first));
+  set_look(row_frame_look(first));
 }
 
 void CallRowFrame::paintEvent(QPaintEvent* event) {

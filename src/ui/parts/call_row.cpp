@@ -80,7 +80,7 @@ class CallBlock final : public widgets::Box {
   bool fresh_;
 };
 
-widgets::BoxLook frame_look(bool expanded) {
+widgets::BoxLook call_frame_look(bool expanded) {
   BoxLook look;
   look.hover_fill = widgets::Fill{Role::hover};
   if (expanded) look.fill = widgets::Fill{Role::raised};
@@ -99,7 +99,7 @@ CallRowFrame* render_frame(const CallRowModel& m,
   const api::CallEvent& call = m.call;
   auto* row =
       new CallRowFrame(row_id(call.id), text::call_kind_label(call.kind).category, false, true);
-  row->set_look(frame_look(m.expanded));
+  row->set_look(call_frame_look(m.expanded));
   auto* layout = static_cast<QHBoxLayout*>(row->layout());
   const bool running = api::call_running(call);
   layout->addWidget(call_time_cell(QString::fromStdString(m.when), running), 0, Qt::AlignVCenter);
@@ -135,7 +135,7 @@ bool same_detail(const CallRowModel& a, const CallRowModel& b) {
 void update_frame(CallRowFrame* frame, const CallRowModel& from, const CallRowModel& to) {
   const api::CallEvent& call = to.call;
   if (from.expanded != to.expanded) {
-    frame->set_look(frame_look(to.expanded));
+    frame->set_look(call_frame_look(to.expanded));
     static_cast<Chevron*>(frame->findChild<QWidget*>(kChevronId))->set_open(to.expanded);
   }
   if (from.note != to.note) show_note(frame->findChild<QLabel*>(kNoteId), to.note);

@@ -126,6 +126,8 @@ QColor to_qcolor(const Hsla& c) {
 
 const Pal& pal() { return installed(); }
 
+QColor role_colour(Role role) { return to_qcolor(pal()[role]); }
+
 void install_pal(const Pal& p) { installed() = p; }
 
 }  // namespace style

@@ -81,4 +81,7 @@ QColor to_qcolor(const Hsla& c);
 const Pal& pal();
 void install_pal(const Pal& p);
 
+// The colour of a role in the palette in force.
+QColor role_colour(Role role);
+
 }  // namespace style

@@ -11,8 +11,8 @@
 namespace widgets {
 namespace {
 
-constexpr int kGap = 6;
-constexpr int kBorder = 1;
+constexpr int kIconTextGap = 6;
+constexpr int kBorderPx = 1;
 // The drop shadow is drawn inside the widget, in a row kept free below the body.
 constexpr int kShadowRow = 1;
 
@@ -85,9 +85,9 @@ QSize Button::sizeHint() const {
   const widgets::BtnMetrics m = widgets::btn_metrics(el_.is_small(), el_.is_full_width());
   const QFontMetrics fm(font());
   const int glyph = glyph_px();
-  int width = fm.horizontalAdvance(el_.label()) + 2 * (m.pad_h + kBorder);
-  if (glyph > 0) width += glyph + (el_.label().isEmpty() ? 0 : kGap);
-  const int height = std::max(fm.height(), glyph) + 2 * (m.pad_v + kBorder) + kShadowRow;
+  int width = fm.horizontalAdvance(el_.label()) + 2 * (m.pad_h + kBorderPx);
+  if (glyph > 0) width += glyph + (el_.label().isEmpty() ? 0 : kIconTextGap);
+  const int height = std::max(fm.height(), glyph) + 2 * (m.pad_v + kBorderPx) + kShadowRow;
   return {width, height};
 }
 
@@ -95,7 +95,7 @@ QRect Button::content_rect() const {
   const QFontMetrics fm(font());
   const int glyph = glyph_px();
   int width = fm.horizontalAdvance(el_.label());
-  if (glyph > 0) width += glyph + (el_.label().isEmpty() ? 0 : kGap);
+  if (glyph > 0) width += glyph + (el_.label().isEmpty() ? 0 : kIconTextGap);
   const int height = std::max(fm.height(), glyph);
   QRect content(0, 0, width, height);
   content.moveCenter(rect().adjusted(0, 0, 0, -kShadowRow).center());
@@ -136,7 +136,7 @@ void Button::paintEvent(QPaintEvent*) {
       const QPixmap icon = style::icon_pixmap(el_.icon(), text, glyph, devicePixelRatioF());
       painter.drawPixmap(x, content.top() + (content.height() - glyph) / 2, icon);
     }
-    x += glyph + kGap;
+    x += glyph + kIconTextGap;
   }
   painter.setPen(text);
   painter.setFont(font());

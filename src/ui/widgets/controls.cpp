@@ -10,8 +10,6 @@ namespace {
 
 using style::Role;
 
-QColor colour(Role role) { return style::to_qcolor(style::pal()[role]); }
-
 void paint_knob(QPainter& painter, const QRectF& knob) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(0, 0, 0, 26));
@@ -98,7 +96,7 @@ void RadioMark::paintEvent(QPaintEvent*) {
   paint_look(painter, rect(), look, false);
   if (selected_) {
     painter.setPen(Qt::NoPen);
-    painter.setBrush(colour(Role::accent));
+    painter.setBrush(style::role_colour(Role::accent));
     painter.drawEllipse(QRectF(4, 4, 8, 8));
   }
 }
@@ -129,8 +127,9 @@ void IconButton::paintEvent(QPaintEvent*) {
     paint_look(painter, rect(), look, false);
   }
   const int px = 18;
-  painter.drawPixmap((width() - px) / 2, (height() - px) / 2,
-                     style::icon_pixmap(icon_, colour(Role::text_muted), px, devicePixelRatioF()));
+  painter.drawPixmap(
+      (width() - px) / 2, (height() - px) / 2,
+      style::icon_pixmap(icon_, style::role_colour(Role::text_muted), px, devicePixelRatioF()));
 }
 
 }  // namespace widgets

@@ -2,8 +2,9 @@
 
 #include <QStyle>
 #include <QTextDocument>
-
 #include <array>
+
+#include "ui/style/font.hpp"
 
 namespace widgets {
 namespace {
@@ -83,6 +84,13 @@ void set_ink(QWidget* widget, style::Role role) {
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
   }
+}
+
+QLabel* inked_label(const QString& text, double px, style::Role ink, int weight) {
+  QLabel* label = plain_label(text);
+  label->setFont(style::font_px(px, weight));
+  set_ink(label, ink);
+  return label;
 }
 
 void set_plain_tooltip(QWidget* widget, const QString& text) {

@@ -17,6 +17,9 @@ QLabel* selectable_label(const QString& text, const QString& id, QWidget* parent
 // Colours a label's text by palette role through the window's style sheet.
 void set_ink(QWidget* widget, style::Role role);
 
+// A plain label in the given size, weight and ink.
+QLabel* inked_label(const QString& text, double px, style::Role ink, int weight = 400);
+
 // Tooltips are rich text whenever they look like it; this one always shows its characters.
 void set_plain_tooltip(QWidget* widget, const QString& text);
 

@@ -7,7 +7,7 @@
 namespace widgets {
 namespace {
 
-constexpr int kIconPx = 16;
+constexpr int kInputIconPx = 16;
 constexpr int kIconLeft = 10;
 constexpr int kIconGap = 8;
 
@@ -19,8 +19,8 @@ LineInput::LineInput(const QString& id, const QString& placeholder,
   setObjectName(id);
   setPlaceholderText(placeholder);
   if (prefix) {
-    prefix_ = new IconView(*prefix, style::Role::text_faint, kIconPx, this);
-    setTextMargins(kIconPx + kIconGap, 0, 0, 0);
+    prefix_ = new IconView(*prefix, style::Role::text_faint, kInputIconPx, this);
+    setTextMargins(kInputIconPx + kIconGap, 0, 0, 0);
   }
   connect(this, &QLineEdit::textChanged, this, &LineInput::changed);
 }
@@ -36,7 +36,7 @@ void LineInput::keyPressEvent(QKeyEvent* event) {
 
 void LineInput::resizeEvent(QResizeEvent* event) {
   QLineEdit::resizeEvent(event);
-  if (prefix_) prefix_->move(kIconLeft, (height() - kIconPx) / 2);
+  if (prefix_) prefix_->move(kIconLeft, (height() - kInputIconPx) / 2);
 }
 
 }  // namespace widgets

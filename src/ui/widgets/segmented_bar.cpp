@@ -14,8 +14,6 @@ constexpr int kGap = 6;
 constexpr int kIconPx = 15;
 constexpr int kCountHeight = 16;
 
-QColor colour(Role role) { return style::to_qcolor(style::pal()[role]); }
-
 BoxLook strip_look(bool normal) {
   BoxLook look;
   look.fill = Fill{Role::raised};
@@ -82,13 +80,13 @@ void SegmentButton::paintEvent(QPaintEvent*) {
   int x = inner.left();
   const int mid = inner.center().y();
   if (look_.icon != style::Icon::none) {
-    const QColor tint = colour(selected_ ? Role::accent : Role::text_muted);
+    const QColor tint = style::role_colour(selected_ ? Role::accent : Role::text_muted);
     painter.drawPixmap(x, mid - kIconPx / 2,
                        style::icon_pixmap(look_.icon, tint, kIconPx, devicePixelRatioF()));
     x += kIconPx + kGap;
   }
   const bool bright = selected_ || underMouse();
-  painter.setPen(colour(bright ? Role::text : Role::text_muted));
+  painter.setPen(style::role_colour(bright ? Role::text : Role::text_muted));
   painter.setFont(font());
   const int label_width = QFontMetrics(font()).horizontalAdvance(look_.label);
   painter.drawText(QRect(x, inner.top(), label_width + 1, inner.height()),
@@ -97,9 +95,9 @@ void SegmentButton::paintEvent(QPaintEvent*) {
   x += label_width + kGap;
   const QRectF chip(x, mid - kCountHeight / 2.0 + 0.5, count_width(), kCountHeight);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(colour(selected_ ? Role::accent_soft : Role::border));
+  painter.setBrush(style::role_colour(selected_ ? Role::accent_soft : Role::border));
   painter.drawRoundedRect(chip, kCountHeight / 2.0, kCountHeight / 2.0);
-  painter.setPen(colour(selected_ ? Role::accent : Role::text_muted));
+  painter.setPen(style::role_colour(selected_ ? Role::accent : Role::text_muted));
   painter.setFont(style::font_px(11));
   painter.drawText(chip, Qt::AlignCenter, *look_.count);
 }

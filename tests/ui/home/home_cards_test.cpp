@@ -25,7 +25,8 @@ api::Status online() {
   return s;
 }
 
-api::CallEvent call(std::uint64_t id, std::string state, std::optional<std::string> project) {
+api::CallEvent project_call(std::uint64_t id, std::string state,
+                            std::optional<std::string> project) {
   api::CallEvent c;
   c.id = id;
   c.ts_ms = kNow - std::int64_t(id) * 1000;
@@ -38,7 +39,7 @@ api::CallEvent call(std::uint64_t id, std::string state, std::optional<std::stri
 }
 
 api::CallEvent automatic(std::uint64_t id) {
-  api::CallEvent c = call(id, "ok", "p1");
+  api::CallEvent c = project_call(id, "ok", "p1");
   c.category = "card_auto";
   return c;
 }
@@ -61,8 +62,8 @@ StoreState busy_state() {
   s.now_ms = kNow;
   s.activity_loaded = true;
   s.running_calls = 1;
-  s.events = {call(1, "running", "p1"), automatic(2), call(3, "error", "p1")};
-  for (std::uint64_t id = 4; id <= 8; ++id) s.events.push_back(call(id, "ok", "p1"));
+  s.events = {project_call(1, "running", "p1"), automatic(2), project_call(3, "error", "p1")};
+  for (std::uint64_t id = 4; id <= 8; ++id) s.events.push_back(project_call(id, "ok", "p1"));
   s.jobs.emplace();
   for (int n = 0; n < 12; ++n) s.jobs->push_back(job(n, n < 2 ? "running" : "completed"));
   s.projects =
@@ -151,7 +152,7 @@ TEST_F(HomeCards, CountersAndListsOfABusyComputer) {
 TEST_F(HomeCards, CountersBeforeAnythingIsKnown) {
   StoreState s;
   s.running_calls = 0;
-  s.events = {call(1, "error", std::nullopt)};
+  s.events = {project_call(1, "error", std::nullopt)};
   counters(s);
   EXPECT_EQ(text_of("stat-calls-value"), "—");
   EXPECT_EQ(text_of("stat-calls-sub"), "其中 1 次失败");
@@ -163,7 +164,7 @@ TEST_F(HomeCards, CountersBeforeAnythingIsKnown) {
 TEST_F(HomeCards, ChipsAppearOnceCallsNameTwoProjects) {
   StoreState s = busy_state();
   // Beyond the six shown, yet it switches chips on for every row with a project.
-  s.events.push_back(call(20, "ok", "p2"));
+  s.events.push_back(project_call(20, "ok", "p2"));
   s.events[0].project.reset();
   calls_card(s);
   EXPECT_EQ(count_prefix("call-chip"), 5);

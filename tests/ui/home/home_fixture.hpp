@@ -6,8 +6,10 @@
 #include <QLabel>
 #include <QWidget>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "api/status.hpp"
 #include "support/fixture_home.hpp"
 #include "support/scripted_core.hpp"
 #include "support/ui_driver.hpp"
@@ -21,6 +23,18 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 }
 
 namespace home_test {
+
+inline const std::string kAddress = "https://mcp.halvane.dev/d/dev_1/hlv_cap_0123abcd/mcp";
+
+// A signed-in, registered status with the given tunnel state.
+inline api::Status status_with(std::string tunnel) {
+  api::Status s;
+  s.runtime = "ready";
+  s.tunnel = std::move(tunnel);
+  s.logged_in = true;
+  s.device_registered = true;
+  return s;
+}
 
 using halvane::ui::state::Store;
 using halvane::ui::state::StoreHandle;

@@ -15,16 +15,8 @@ using halvane::ui::pages::Home;
 using home_test::HomeFixture;
 using home_test::ToastKind;
 
-const std::string kAddress = "https://mcp.halvane.dev/d/dev_1/hlv_cap_0123abcd/mcp";
-
-api::Status status_with(std::string tunnel) {
-  api::Status s;
-  s.runtime = "ready";
-  s.tunnel = std::move(tunnel);
-  s.logged_in = true;
-  s.device_registered = true;
-  return s;
-}
+using home_test::kAddress;
+using home_test::status_with;
 
 class HomeTest : public HomeFixture {
  protected:

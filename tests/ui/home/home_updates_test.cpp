@@ -10,10 +10,11 @@ namespace {
 
 using halvane::ui::pages::Home;
 using home_test::HomeFixture;
+using home_test::status_with;
 
 constexpr std::int64_t kStart = 1'700'000'000'000;
 
-api::CallEvent call(std::uint64_t id, std::string state) {
+api::CallEvent timed_call(std::uint64_t id, std::string state) {
   api::CallEvent c;
   c.id = id;
   c.rev = id;
@@ -23,15 +24,6 @@ api::CallEvent call(std::uint64_t id, std::string state) {
   c.summary = "make " + std::to_string(id);
   c.state = std::move(state);
   return c;
-}
-
-api::Status status_with(std::string tunnel) {
-  api::Status s;
-  s.runtime = "ready";
-  s.tunnel = std::move(tunnel);
-  s.logged_in = true;
-  s.device_registered = true;
-  return s;
 }
 
 class HomeUpdates : public HomeFixture {
@@ -67,17 +59,17 @@ class HomeUpdates : public HomeFixture {
 
 TEST_F(HomeUpdates, ANewCallInsertsOneRowAndTheOthersStayTheSameWidgets) {
   std::vector<api::CallEvent> calls;
-  for (std::uint64_t id = 6; id >= 1; --id) calls.push_back(call(id, "ok"));
+  for (std::uint64_t id = 6; id >= 1; --id) calls.push_back(timed_call(id, "ok"));
   calls.front().state = "running";
   feed(calls, true);
   const auto before = call_rows();
   ASSERT_EQ(before.size(), 6u);
 
   // Call 7 starts and call 6 ends: one row in, the oldest out, one row changed in place.
-  api::CallEvent ended = call(6, "ok");
+  api::CallEvent ended = timed_call(6, "ok");
   ended.rev = 8;
   ended.duration_ms = 1200;
-  api::CallEvent fresh = call(7, "running");
+  api::CallEvent fresh = timed_call(7, "running");
   fresh.rev = 7;
   feed({ended, fresh}, false);
 

@@ -11,9 +11,9 @@ namespace {
 
 using halvane::ui::parts::UrlBox;
 using home_test::HomeFixture;
+using home_test::kAddress;
 using home_test::ToastKind;
 
-const std::string kAddress = "https://mcp.halvane.dev/d/dev_1/hlv_cap_0123abcd/mcp";
 const QString kMasked = "https://mcp.halvane.dev/d/dev_1/hlv_cap_••••••••••••/mcp";
 
 class UrlBoxTest : public HomeFixture {

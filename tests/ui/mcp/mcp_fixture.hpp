@@ -27,6 +27,10 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 
 namespace mcp_test {
 
+// Where the service form saves a local and a remote service.
+inline constexpr const char* kSaveLocal = "POST /v1/mcp/providers";
+inline constexpr const char* kSaveRemote = "POST /v1/mcp/remote";
+
 using halvane::ui::pages::mcp::Mcp;
 using halvane::ui::pages::mcp::McpForm;
 using halvane::ui::pages::mcp::ToolListCache;

@@ -14,8 +14,6 @@ namespace {
 using namespace mcp_test;
 using halvane::ui::pages::mcp::RowKind;
 
-constexpr const char* kSaveLocal = "POST /v1/mcp/providers";
-constexpr const char* kSaveRemote = "POST /v1/mcp/remote";
 constexpr const char* kProbe = "POST /v1/mcp/remote/probe";
 
 class McpFormTest : public McpFixture {

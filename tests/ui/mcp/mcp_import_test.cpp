@@ -15,8 +15,6 @@ namespace {
 using namespace mcp_test;
 using halvane::ui::pages::mcp::McpImport;
 
-constexpr const char* kSaveLocal = "POST /v1/mcp/providers";
-
 class McpImportTest : public ImportFixture {
  protected:
   McpImport* open_import(const std::vector<Svc>& services) {

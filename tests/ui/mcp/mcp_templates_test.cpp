@@ -12,9 +12,6 @@ namespace {
 using namespace mcp_test;
 using halvane::ui::pages::mcp::McpTemplates;
 
-constexpr const char* kSaveLocal = "POST /v1/mcp/providers";
-constexpr const char* kSaveRemote = "POST /v1/mcp/remote";
-
 class McpTemplatesTest : public ImportFixture {
  protected:
   McpTemplates* open_catalogue(const std::vector<Svc>& services) {

@@ -13,6 +13,7 @@
 #include "ui/state/store.hpp"
 #include "view_registry.hpp"
 
+namespace about_views {
 namespace {
 
 using api::Json;
@@ -71,3 +72,4 @@ std::unique_ptr<QWidget> build_about_tab() {
     register_screenshot_view("settings-about", {[] { return build_about_tab(); }, {1000, 1400}});
 
 }  // namespace
+}  // namespace about_views

@@ -19,6 +19,7 @@
 #include "ui/state/store.hpp"
 #include "view_registry.hpp"
 
+namespace account_views {
 namespace {
 
 using namespace halvane::ui;
@@ -132,3 +133,4 @@ std::unique_ptr<QWidget> delete_account() {
     register_screenshot_view("delete-account", {delete_account, {1000, 900}});
 
 }  // namespace
+}  // namespace account_views

@@ -9,6 +9,7 @@
 #include "ui/state/store.hpp"
 #include "view_registry.hpp"
 
+namespace activity_view {
 namespace {
 
 using halvane::ui::pages::activity::Activity;
@@ -100,3 +101,4 @@ std::unique_ptr<QWidget> build_activity(bool empty) {
     register_screenshot_view("activity-empty", {[] { return build_activity(true); }, {1200, 640}});
 
 }  // namespace
+}  // namespace activity_view

@@ -9,6 +9,7 @@
 #include "ui/widgets/qstring.hpp"
 #include "view_registry.hpp"
 
+namespace confirm_views {
 namespace {
 
 using namespace halvane::ui;
@@ -47,3 +48,4 @@ std::unique_ptr<QWidget> confirm_level_view() {
     register_screenshot_view("confirm-level", {confirm_level_view, QSize(720, 520)});
 
 }  // namespace
+}  // namespace confirm_views

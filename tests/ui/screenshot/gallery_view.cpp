@@ -20,6 +20,7 @@
 #include "ui/widgets/text.hpp"
 #include "view_registry.hpp"
 
+namespace gallery_view {
 namespace {
 
 using style::Icon;
@@ -227,3 +228,4 @@ std::unique_ptr<QWidget> gallery() {
     register_screenshot_view("gallery", {gallery, QSize(760, 900)});
 
 }  // namespace
+}  // namespace gallery_view

@@ -16,6 +16,7 @@
 #include "ui/state/store.hpp"
 #include "view_registry.hpp"
 
+namespace general_views {
 namespace {
 
 using api::Json;
@@ -84,3 +85,4 @@ std::unique_ptr<QWidget> build_general_tab() {
     "settings-general-narrow", {[] { return build_general_tab(); }, {860, 1800}});
 
 }  // namespace
+}  // namespace general_views

@@ -12,6 +12,7 @@
 #include "ui/state/store_links.hpp"
 #include "view_registry.hpp"
 
+namespace home_view {
 namespace {
 
 using namespace std::chrono_literals;
@@ -154,7 +155,7 @@ halvane::ui::state::Store& store(bool stopped) {
 
 // The page with the margins that the window's page host gives it.
 std::unique_ptr<QWidget> build_home(bool stopped) {
-  auto& store = ::store(stopped);
+  auto& store = home_view::store(stopped);
   auto frame = std::make_unique<QWidget>();
   auto* layout = new QVBoxLayout(frame.get());
   layout->setContentsMargins(28, 24, 28, 24);
@@ -180,3 +181,4 @@ std::unique_ptr<QWidget> build_home(bool stopped) {
     register_screenshot_view("home-stopped", {[] { return build_home(true); }, {960, 1000}});
 
 }  // namespace
+}  // namespace home_view

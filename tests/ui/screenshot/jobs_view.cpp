@@ -14,6 +14,7 @@
 #include "ui/state/store_links.hpp"
 #include "view_registry.hpp"
 
+namespace jobs_view {
 namespace {
 
 using namespace std::chrono_literals;
@@ -116,3 +117,4 @@ std::unique_ptr<QWidget> build_jobs() {
     register_screenshot_view("jobs", {[] { return build_jobs(); }, {1200, 1000}});
 
 }  // namespace
+}  // namespace jobs_view

@@ -20,6 +20,7 @@
 #include "ui/state/store.hpp"
 #include "view_registry.hpp"
 
+namespace mcp_views {
 namespace {
 
 using namespace halvane::ui;
@@ -172,3 +173,4 @@ std::unique_ptr<QWidget> templates_view() {
     register_screenshot_view("mcp-templates", {templates_view, QSize(900, 1000)});
 
 }  // namespace
+}  // namespace mcp_views

@@ -18,6 +18,7 @@
 #include "ui/state/store.hpp"
 #include "view_registry.hpp"
 
+namespace memory_views {
 namespace {
 
 using namespace halvane::ui;
@@ -143,3 +144,4 @@ std::unique_ptr<QWidget> memory_settings() {
     register_screenshot_view("memory-settings", {memory_settings, QSize(900, 600)});
 
 }  // namespace
+}  // namespace memory_views

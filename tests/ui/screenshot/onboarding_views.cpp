@@ -12,6 +12,7 @@
 #include "ui/state/store.hpp"
 #include "view_registry.hpp"
 
+namespace onboarding_views {
 namespace {
 
 using namespace halvane::ui;
@@ -72,3 +73,4 @@ std::unique_ptr<QWidget> relogin_view() {
 }();
 
 }  // namespace
+}  // namespace onboarding_views

@@ -15,6 +15,7 @@
 #include "ui/widgets/line_input.hpp"
 #include "view_registry.hpp"
 
+namespace palette_view {
 namespace {
 
 using namespace halvane::ui;
@@ -76,3 +77,4 @@ std::unique_ptr<QWidget> build_palette() {
     register_screenshot_view("palette", {build_palette, {1860, 560}});
 
 }  // namespace
+}  // namespace palette_view

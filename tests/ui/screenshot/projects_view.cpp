@@ -11,6 +11,7 @@
 #include "ui/state/store.hpp"
 #include "view_registry.hpp"
 
+namespace projects_view {
 namespace {
 
 using halvane::ui::pages::projects::Projects;
@@ -57,3 +58,4 @@ std::unique_ptr<QWidget> build_projects(bool empty) {
     register_screenshot_view("projects-empty", {[] { return build_projects(true); }, {1040, 480}});
 
 }  // namespace
+}  // namespace projects_view

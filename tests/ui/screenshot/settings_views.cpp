@@ -14,6 +14,7 @@
 #include "ui/state/store.hpp"
 #include "view_registry.hpp"
 
+namespace settings_views {
 namespace {
 
 using api::Json;
@@ -127,3 +128,4 @@ std::unique_ptr<QWidget> build_device_tab() {
     register_screenshot_view("settings-device", {[] { return build_device_tab(); }, {1000, 1900}});
 
 }  // namespace
+}  // namespace settings_views

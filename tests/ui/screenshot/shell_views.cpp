@@ -15,6 +15,7 @@
 #include "ui/widgets/flex.hpp"
 #include "view_registry.hpp"
 
+namespace shell_views {
 namespace {
 
 using namespace halvane::ui;
@@ -145,3 +146,4 @@ std::unique_ptr<QWidget> window_view() {
     register_screenshot_view("shell-dialogs", {dialogs_view, QSize(1920, 420)});
 
 }  // namespace
+}  // namespace shell_views

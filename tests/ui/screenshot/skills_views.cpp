@@ -16,6 +16,7 @@
 #include "ui/state/store.hpp"
 #include "view_registry.hpp"
 
+namespace skills_views {
 namespace {
 
 using namespace halvane::ui;
@@ -100,3 +101,4 @@ std::unique_ptr<QWidget> skill_templates() {
     register_screenshot_view("skill-templates", {skill_templates, QSize(900, 900)});
 
 }  // namespace
+}  // namespace skills_views

@@ -14,7 +14,7 @@ namespace {
 
 using halvane::ui::pages::settings::AccessControl;
 
-constexpr const char* kRoute = "PUT /v1/device/policy";
+constexpr const char* kPolicyRoute = "PUT /v1/device/policy";
 
 class AccessControlCard : public SettingsFixture {
  protected:
@@ -47,7 +47,7 @@ TEST_F(AccessControlCard, AnEditedListAndLifetimeAreSavedTogether) {
   type_at_end(", 5.6.7.0/24;");
   EXPECT_TRUE(live("ac-save"));
   core_.ok(
-      kRoute,
+      kPolicyRoute,
       R"({"ip_allowlist":["1.2.3.4","5.6.7.0/24"],"capability_ttl_days":45,"capability_expires_at":null})");
   click("ac-save");
   EXPECT_EQ(find<widgets::Button>("ac-save")->el().label(), "保存中…");
@@ -55,7 +55,7 @@ TEST_F(AccessControlCard, AnEditedListAndLifetimeAreSavedTogether) {
   click("ttl-1");
   EXPECT_EQ(card()->ttl(), 45) << "a lifetime click while saving changes nothing";
   settle();
-  EXPECT_EQ(bodies(kRoute),
+  EXPECT_EQ(bodies(kPolicyRoute),
             std::vector<std::string>{
                 R"({"ip_allowlist":["1.2.3.4","5.6.7.0/24"],"capability_ttl_days":45})"});
   EXPECT_EQ(toasts().back(), (ShownToast{"已保存：只允许 2 条 IP 规则访问", ToastKind::Info}));
@@ -66,11 +66,11 @@ TEST_F(AccessControlCard, AnEditedListAndLifetimeAreSavedTogether) {
   EXPECT_EQ(selected_segment(), 0);
   EXPECT_EQ(find(QStringLiteral("ttl-6")), nullptr) << "no segment holds 45 any more";
   core_.ok(
-      kRoute,
+      kPolicyRoute,
       R"({"ip_allowlist":["1.2.3.4","5.6.7.0/24"],"capability_ttl_days":null,"capability_expires_at":null})");
   click("ac-save");
   settle();
-  EXPECT_EQ(bodies(kRoute).back(),
+  EXPECT_EQ(bodies(kPolicyRoute).back(),
             R"({"ip_allowlist":["1.2.3.4","5.6.7.0/24"],"capability_ttl_days":null})");
 }
 
@@ -78,22 +78,22 @@ TEST_F(AccessControlCard, TheToastCountsTheEntriesTheCoreStored) {
   open(SettingsTab::Device);
   type("ac-allowlist", "1.2.3.4 1.2.3.4");
   core_.ok(
-      kRoute,
+      kPolicyRoute,
       R"({"ip_allowlist":["1.2.3.4"],"capability_ttl_days":null,"capability_expires_at":null})");
   click("ac-save");
   settle();
-  EXPECT_EQ(bodies(kRoute),
+  EXPECT_EQ(bodies(kPolicyRoute),
             std::vector<std::string>{
                 R"({"ip_allowlist":["1.2.3.4","1.2.3.4"],"capability_ttl_days":null})"});
   EXPECT_EQ(toasts().back(), (ShownToast{"已保存：只允许 1 条 IP 规则访问", ToastKind::Info}));
 
   textarea()->setPlainText(" ,;\n ");
   test_support::process_ui_events();
-  core_.ok(kRoute,
+  core_.ok(kPolicyRoute,
            R"({"ip_allowlist":[],"capability_ttl_days":null,"capability_expires_at":null})");
   click("ac-save");
   settle();
-  EXPECT_EQ(bodies(kRoute).back(), R"({"ip_allowlist":[],"capability_ttl_days":null})");
+  EXPECT_EQ(bodies(kPolicyRoute).back(), R"({"ip_allowlist":[],"capability_ttl_days":null})");
   EXPECT_EQ(toasts().back(), (ShownToast{"已保存访问控制", ToastKind::Info}));
 }
 
@@ -103,8 +103,8 @@ TEST_F(AccessControlCard, ARefusedEntryKeepsTheTextAndRevertLeavesTheError) {
   EXPECT_EQ(selected_segment(), 0) << "0 days reads as permanent";
   textarea()->setPlainText("1.2.3.4\nnot-an-ip");
   click("ttl-2");
-  core_.on(kRoute, {std::unexpected(api::ApiError{"invalid_allowlist",
-                                                  "白名单中有无法识别的地址，请逐行检查。", 400})});
+  core_.on(kPolicyRoute, {std::unexpected(api::ApiError{
+                             "invalid_allowlist", "白名单中有无法识别的地址，请逐行检查。", 400})});
   click("ac-save");
   settle();
   EXPECT_TRUE(shown("ac-error"));

@@ -10,7 +10,7 @@ namespace {
 using halvane::ui::pages::settings::AccessLogCard;
 using test_support::ok_reply;
 
-constexpr const char* kRoute = "GET /v1/device/access-log";
+constexpr const char* kLogRoute = "GET /v1/device/access-log";
 
 // `count` served requests with ids from `first_id` down.
 api::Json items(int first_id, int count) {
@@ -71,8 +71,8 @@ class AccessLog : public SettingsFixture {
 };
 
 TEST_F(AccessLog, OlderPagesFollowTheCursorAndStayLoaded) {
-  core_.on(kRoute, {ok_reply(page(items(100, 20), 81)), ok_reply(page(items(80, 20), 61)),
-                    ok_reply(page(api::Json::array(), std::nullopt))});
+  core_.on(kLogRoute, {ok_reply(page(items(100, 20), 81)), ok_reply(page(items(80, 20), 61)),
+                       ok_reply(page(api::Json::array(), std::nullopt))});
   open(SettingsTab::Device);
   EXPECT_EQ(pager_text("log-pager"), "1 / 1+");
   EXPECT_EQ(shown_rows("log-row-"), 20);
@@ -81,14 +81,14 @@ TEST_F(AccessLog, OlderPagesFollowTheCursorAndStayLoaded) {
   click("log-pager-next");
   settle();
   EXPECT_EQ(core_.requests().back(), "GET /v1/device/access-log?limit=20&before=81");
-  EXPECT_EQ(core_.sent_to(kRoute).size(), 2u) << "a double click sends one request";
+  EXPECT_EQ(core_.sent_to(kLogRoute).size(), 2u) << "a double click sends one request";
   EXPECT_EQ(pager_text("log-pager"), "2 / 2+");
   EXPECT_EQ(card()->page(), 1u);
 
   click("log-pager-prev");
   settle();
   EXPECT_EQ(pager_text("log-pager"), "1 / 2+");
-  EXPECT_EQ(core_.sent_to(kRoute).size(), 2u) << "back to a loaded page sends nothing";
+  EXPECT_EQ(core_.sent_to(kLogRoute).size(), 2u) << "back to a loaded page sends nothing";
 
   click("log-pager-next");
   click("log-pager-next");
@@ -99,7 +99,7 @@ TEST_F(AccessLog, OlderPagesFollowTheCursorAndStayLoaded) {
 }
 
 TEST_F(AccessLog, AnEmptyOlderPageMeansNothingOlderExists) {
-  core_.on(kRoute, {ok_reply(page(items(20, 20), 1)), ok_reply(page(api::Json::array(), 1))});
+  core_.on(kLogRoute, {ok_reply(page(items(20, 20), 1)), ok_reply(page(api::Json::array(), 1))});
   open(SettingsTab::Device);
   click("log-pager-next");
   settle();
@@ -109,11 +109,11 @@ TEST_F(AccessLog, AnEmptyOlderPageMeansNothingOlderExists) {
   EXPECT_EQ(shown_rows("log-row-"), 20);
   click("log-pager-next");
   settle();
-  EXPECT_EQ(core_.sent_to(kRoute).size(), 2u);
+  EXPECT_EQ(core_.sent_to(kLogRoute).size(), 2u);
 }
 
 TEST_F(AccessLog, AnEmptyLogShowsTheHintAndOnePage) {
-  core_.ok(kRoute, page(api::Json::array(), std::nullopt, {}, nullptr));
+  core_.ok(kLogRoute, page(api::Json::array(), std::nullopt, {}, nullptr));
   open(SettingsTab::Device);
   EXPECT_TRUE(shown_text().contains("还没有访问记录。"));
   EXPECT_EQ(pager_text("log-pager"), "1 / 1");
@@ -124,7 +124,7 @@ TEST_F(AccessLog, AnEmptyLogShowsTheHintAndOnePage) {
 }
 
 TEST_F(AccessLog, TwentyFiveKnownAddressesMakeThreePagesAndARefreshKeepsTheListOpen) {
-  core_.ok(kRoute, page(items(5, 5), std::nullopt, known_ips(25)));
+  core_.ok(kLogRoute, page(items(5, 5), std::nullopt, known_ips(25)));
   open(SettingsTab::Device);
   EXPECT_FALSE(shown("ip-pager"));
   click("known-ips");
@@ -147,8 +147,8 @@ TEST_F(AccessLog, TwentyFiveKnownAddressesMakeThreePagesAndARefreshKeepsTheListO
 }
 
 TEST_F(AccessLog, AFailedOlderPageKeepsTheShownOneAndA404HidesTheCard) {
-  core_.on(kRoute, {ok_reply(page(items(100, 20), 81)),
-                    std::unexpected(api::ApiError{"http", "访问记录暂时读不到。", 500})});
+  core_.on(kLogRoute, {ok_reply(page(items(100, 20), 81)),
+                       std::unexpected(api::ApiError{"http", "访问记录暂时读不到。", 500})});
   open(SettingsTab::Device);
   click("log-pager-next");
   settle();
@@ -156,7 +156,7 @@ TEST_F(AccessLog, AFailedOlderPageKeepsTheShownOneAndA404HidesTheCard) {
   EXPECT_EQ(pager_text("log-pager"), "1 / 1+");
   EXPECT_EQ(shown_rows("log-row-"), 20);
 
-  core_.on(kRoute, {std::unexpected(api::ApiError{"http", "Not Found", 404})});
+  core_.on(kLogRoute, {std::unexpected(api::ApiError{"http", "Not Found", 404})});
   click("settings-tab-0");
   click("settings-tab-1");
   settle();

@@ -34,7 +34,7 @@ using halvane::ui::state::production_store_links;
 using halvane::ui::state::Store;
 using namespace std::chrono_literals;
 
-constexpr std::size_t kMemoryBound = 150u * 1024 * 1024;
+using test_support::kMemoryBound;
 
 bool is_cut(std::string_view text) {
   return text::char_count(text) == text::kReadableChars + 1 && text.ends_with("…");

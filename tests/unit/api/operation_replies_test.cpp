@@ -13,6 +13,7 @@
 #include "api/skills.hpp"
 #include "api_home.hpp"
 #include "support/scripted_core.hpp"
+#include "typed_replies.hpp"
 
 namespace api {
 namespace {
@@ -20,7 +21,9 @@ namespace {
 using test_support::ok_reply;
 using test_support::ScriptedCore;
 
-const ApiError kDecode = ApiError::make("decode", "后台服务返回的内容无法识别，请稍后重试。");
+using api_test::kDecode;
+using api_test::typed;
+using api_test::TypedCase;
 
 TEST(PermissionReplies, GettersFallBackSettersMustBeConfirmed) {
   api_test::ApiHome home;
@@ -75,25 +78,6 @@ TEST(PermissionReplies, FailedCallIsNeverTakenForTheDefault) {
   }
   EXPECT_EQ(get_computer_level().error().code, "boom");
   EXPECT_EQ(pause_remote().error().message, "后台出错了");
-}
-
-// Each typed operation on a reply: true when it decodes.
-struct TypedCase {
-  const char* name;
-  std::function<bool()> call;
-  const char* reply;
-  bool decodes;
-};
-
-template <class F>
-std::function<bool()> typed(F f) {
-  return [f] {
-    auto result = f();
-    if (!result) {
-      EXPECT_EQ(result.error(), kDecode);
-    }
-    return result.has_value();
-  };
 }
 
 TEST(TypedReplies, DecodeOrFailWhole) {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "fs_fixture.hpp"
+#include "layout_fixture.hpp"
 #include "product.hpp"
 #include "scripted_fs.hpp"
 #include "support/fixture_home.hpp"
@@ -22,8 +23,8 @@ using testing::write_file;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const std::string kPrepared = "HALVANE-DATADIR-1 phase=P\n";
-const std::string kCommitted = "HALVANE-DATADIR-1 phase=N\n";
+using testing::kCommitted;
+using testing::kPrepared;
 
 class CoordinationTest : public ::testing::Test {
  protected:

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "datadir/data_dir_request.hpp"
+#include "support/scoped_env.hpp"
 
 namespace datadir::testing {
 
@@ -33,18 +34,7 @@ struct ChildOutcome {
 };
 ChildOutcome run_in_child(const std::function<int()>& body);
 
-// Sets (or, with nullptr, unsets) an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value);
-  ~ScopedEnv();
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test_support::ScopedEnv;
 
 // Changes the current folder for the life of the object.
 class ScopedCwd {

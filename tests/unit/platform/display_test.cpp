@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
+
+#include "support/scoped_env.hpp"
 
 namespace {
 
@@ -18,29 +19,7 @@ TEST(XDisplayNumber, LocalServersOnly) {
   }
 }
 
-// Sets an environment variable for one scope; nothing unsets it.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* before = std::getenv(name)) before_ = before;
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (before_) {
-      ::setenv(name_, before_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> before_;
-};
+using test_support::ScopedEnv;
 
 TEST(DisplayReachable, NeedsANamedDisplayThatAnswers) {
   struct Case {
@@ -52,8 +31,8 @@ TEST(DisplayReachable, NeedsANamedDisplayThatAnswers) {
       {std::nullopt, "wayland-0", true},   {"remote.example:0", std::nullopt, true},
   };
   for (const auto& c : cases) {
-    ScopedEnv display("DISPLAY", c.display);
-    ScopedEnv wayland("WAYLAND_DISPLAY", c.wayland);
+    ScopedEnv display("DISPLAY", c.display ? c.display->c_str() : nullptr);
+    ScopedEnv wayland("WAYLAND_DISPLAY", c.wayland ? c.wayland->c_str() : nullptr);
     EXPECT_EQ(platform::display_reachable(), c.reachable)
         << c.display.value_or("-") << " " << c.wayland.value_or("-");
   }

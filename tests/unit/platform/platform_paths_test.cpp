@@ -10,22 +10,12 @@
 #include "platform/tool_paths.hpp"
 #include "platform/user_temp_dir.hpp"
 #include "support/fixture_home.hpp"
+#include "support/scoped_env.hpp"
 
 namespace {
 namespace fs = std::filesystem;
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    value ? ::setenv(name, value, 1) : ::unsetenv(name);
-  }
-  ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test_support::ScopedEnv;
 
 TEST(ToolPaths, StandInsBesideTheExecutableUnlessATestPointsElsewhere) {
   const fs::path beside = platform::current_exe_path().parent_path() / "stand-ins";

@@ -33,7 +33,7 @@ widgets::BoxLook card_look() {
   return look;
 }
 
-widgets::BoxLook rows_look() {
+widgets::BoxLook list_rows_look() {
   widgets::BoxLook look;
   look.border = style::Role::border;
   look.border_sides = widgets::kTop;
@@ -103,7 +103,7 @@ Projects::Projects(state::Store& store, QWidget* parent)
   search_input_->setMinimumWidth(150);
   header_row->addWidget(search_input_, 0, Qt::AlignTop);
   card_column_->addWidget(list_header_);
-  rows_box_ = new widgets::Box(rows_look());
+  rows_box_ = new widgets::Box(list_rows_look());
   rows_box_->setObjectName("proj-rows");
   rows_ = std::make_unique<widgets::KeyedRows<ProjectRowModel>>(
       widgets::vbox(rows_box_),

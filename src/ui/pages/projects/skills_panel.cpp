@@ -41,7 +41,7 @@ widgets::BoxLook form_look() {
   return look;
 }
 
-widgets::BoxLook rows_look() {
+widgets::BoxLook panel_rows_look() {
   widgets::BoxLook look;
   look.fill = widgets::Fill{style::Role::panel};
   look.border = style::Role::border;
@@ -106,7 +106,7 @@ SkillsPanel::SkillsPanel(state::Store& store, std::string project_id, QWidget* p
 
   form_ = build_form();
   column_->addWidget(form_);
-  rows_box_ = new widgets::Box(rows_look());
+  rows_box_ = new widgets::Box(panel_rows_look());
   rows_box_->setObjectName("sk-rows");
   rows_ = std::make_unique<widgets::KeyedRows<SkillRowModel>>(widgets::vbox(rows_box_),
                                                               render_skill_row);

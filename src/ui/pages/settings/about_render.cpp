@@ -29,7 +29,7 @@ using widgets::BtnKind;
 using widgets::qs;
 
 // Where each part sits in the section's column; the site card is placed once, at 2.
-constexpr int kErrorAt = 0;
+constexpr int kAboutErrorAt = 0;
 constexpr int kUpdateAt = 1;
 constexpr int kVersionsAt = 3;
 constexpr int kStartupAt = 4;
@@ -80,7 +80,7 @@ void AboutSection::mirror_store() {
 
 void AboutSection::render() {
   mirror_store();
-  error_section_.place(column_, kErrorAt, load_error_, [](const std::string& e) -> QWidget* {
+  error_section_.place(column_, kAboutErrorAt, load_error_, [](const std::string& e) -> QWidget* {
     if (e.empty()) return nullptr;
     widgets::Box* callout = tight_callout(style::Tone::Err, qs(e));
     callout->setObjectName("about-error");

@@ -27,7 +27,7 @@ namespace {
 using widgets::qs;
 
 // Error callout, then the two fields, then the buttons.
-constexpr int kErrorAt = 1;
+constexpr int kControlErrorAt = 1;
 // Below the label, the control and the hint of the lifetime field.
 constexpr int kExpiryAt = 3;
 
@@ -161,7 +161,7 @@ void AccessControl::revert() {
 
 void AccessControl::render() {
   setVisible(!unsupported_);
-  error_section_.place(column_, kErrorAt, error_,
+  error_section_.place(column_, kControlErrorAt, error_,
                        [](const std::string& e) { return card_error("ac-error", e); });
   const bool active = loaded_ && !saving_;
   textarea_->setEnabled(active);

@@ -31,9 +31,9 @@ using style::Role;
 using widgets::qs;
 
 // The header row comes first; the error, the summary and the log's placeholder follow it.
-constexpr int kErrorAt = 1;
-constexpr int kSummaryAt = 2;
-constexpr int kBodyAt = 3;
+constexpr int kLogErrorAt = 1;
+constexpr int kLogSummaryAt = 2;
+constexpr int kLogBodyAt = 3;
 
 constexpr auto kFootnote =
     "只记录时间、来源 IP、客户端名称和调用的工具名，不记录任何内容。"
@@ -267,9 +267,9 @@ void AccessLogCard::render() {
                        .small()
                        .disabled(loading_)
                        .on_click([this] { reload(); }));
-  error_section_.place(column_, kErrorAt, error_,
+  error_section_.place(column_, kLogErrorAt, error_,
                        [](const std::string& e) { return card_error("log-error", e); });
-  summary_.place(column_, kSummaryAt,
+  summary_.place(column_, kLogSummaryAt,
                  loaded_ ? std::optional<Summary>(Summary{requests_24h_, denied_24h_,
                                                           known_ips_.size(), retention_days_})
                          : std::nullopt,
@@ -282,7 +282,7 @@ void AccessLogCard::render() {
 void AccessLogCard::render_log(std::int64_t now_ms) {
   const bool rows = loaded_ && page_ < pages_.size() && !pages_[page_].empty();
   const Body body = !loaded_ ? Body::Loading : rows ? Body::Rows : Body::Empty;
-  body_.place(column_, kBodyAt, body, [](Body b) -> QWidget* {
+  body_.place(column_, kLogBodyAt, body, [](Body b) -> QWidget* {
     if (b == Body::Loading) return widgets::empty_state(QStringLiteral("加载中…"));
     if (b == Body::Rows) return nullptr;
     QLabel* hint = widgets::hint(

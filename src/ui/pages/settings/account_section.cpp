@@ -30,9 +30,9 @@ using widgets::BtnKind;
 using widgets::qs;
 
 // The callouts, then the account card, the mail card and the delete card.
-constexpr int kCalloutsAt = 0;
+constexpr int kAccountCalloutsAt = 0;
 // In the account card: after its header.
-constexpr int kBodyAt = 1;
+constexpr int kAccountBodyAt = 1;
 
 QWidget* callout(const QString& id, const std::string& text) {
   QWidget* box = tight_callout(style::Tone::Err, qs(text));
@@ -106,7 +106,7 @@ void AccountSection::open_delete_account() {
 
 void AccountSection::render() {
   const state::StoreState& s = store_->state();
-  callouts_.place(column_, kCalloutsAt, account_callouts(s, error_),
+  callouts_.place(column_, kAccountCalloutsAt, account_callouts(s, error_),
                   [](const AccountCallouts& m) -> QWidget* {
                     if (m.error.empty() && !m.load_error) return nullptr;
                     auto* holder = new QWidget;
@@ -115,7 +115,7 @@ void AccountSection::render() {
                     if (m.load_error) column->addWidget(callout("acc-load-error", *m.load_error));
                     return holder;
                   });
-  body_.place(account_column_, kBodyAt, account_body(s, busy_),
+  body_.place(account_column_, kAccountBodyAt, account_body(s, busy_),
               [this](const AccountBody& m) { return render_body(m); });
   const bool no_account = !s.account;
   password_button_->set_el(BtnEl("acc-pw", QStringLiteral("修改密码"))

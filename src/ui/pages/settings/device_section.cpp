@@ -29,7 +29,7 @@ using widgets::qs;
 bool registered_in(const state::StoreState& s) { return s.status && s.status->device_registered; }
 
 // The error and notice callouts head the section's column.
-constexpr int kCalloutsAt = 0;
+constexpr int kDeviceCalloutsAt = 0;
 
 }  // namespace
 
@@ -201,7 +201,7 @@ void DeviceSection::render() {
   const auto& status = store_->state().status;
   std::optional<api::Notice> notice;
   if (status && status->notice && api::is_device_notice(*status->notice)) notice = status->notice;
-  callouts_.place(column_, kCalloutsAt, Callouts{error_, notice},
+  callouts_.place(column_, kDeviceCalloutsAt, Callouts{error_, notice},
                   [this](const Callouts& m) { return render_callouts(m); });
   const AddressCardFacts facts{
       url_box_ != nullptr, account_address_supported_, account_scope_, expires_at_, busy_,

@@ -27,7 +27,7 @@ using widgets::qs;
 
 // Where each part sits in the section's column; the computer card and the memory card are
 // placed once, between the run card and the advanced card.
-constexpr int kErrorAt = 0;
+constexpr int kGeneralErrorAt = 0;
 constexpr int kAppearanceAt = 1;
 constexpr int kRunAt = 2;
 constexpr int kAdvancedAt = 5;
@@ -44,7 +44,7 @@ widgets::Box* top_rule() {
 }  // namespace
 
 void GeneralSection::render() {
-  error_section_.place(column_, kErrorAt, error_, [](const std::string& e) {
+  error_section_.place(column_, kGeneralErrorAt, error_, [](const std::string& e) {
     return e.empty() ? nullptr : tight_callout(style::Tone::Err, qs(e));
   });
   appearance_.place(column_, kAppearanceAt,

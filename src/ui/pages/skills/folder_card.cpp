@@ -37,13 +37,6 @@ void dim(QWidget* widget, double opacity) {
   widget->setGraphicsEffect(effect);
 }
 
-QLabel* label(const QString& text, double px, Role ink, int weight = 400) {
-  QLabel* l = widgets::plain_label(text);
-  l->setFont(style::font_px(px, weight));
-  widgets::set_ink(l, ink);
-  return l;
-}
-
 QWidget* pills(const api::ProjectSkill& skill) {
   auto* box = new QWidget;
   auto* row = widgets::hbox(box, 6);
@@ -71,7 +64,8 @@ QWidget* render_skill_row(const SkillRowModel& m) {
   auto* column = widgets::vbox(texts, 2);
   auto* title = new QWidget;
   auto* title_row = widgets::hbox(title, 8);
-  QLabel* name = label(qs(skill.name.value_or(skill.package)), 13.5, Role::text, 500);
+  QLabel* name =
+      widgets::inked_label(qs(skill.name.value_or(skill.package)), 13.5, Role::text, 500);
   name->setObjectName(QStringLiteral("gskill-name"));
   title_row->addWidget(name, 0, Qt::AlignVCenter);
   QLabel* package = widgets::mono_text(qs(skill.package), 12);
@@ -80,7 +74,7 @@ QWidget* render_skill_row(const SkillRowModel& m) {
   title_row->addStretch(1);
   column->addWidget(title);
   if (skill.description) {
-    QLabel* description = label(qs(*skill.description), 12, Role::text_muted);
+    QLabel* description = widgets::inked_label(qs(*skill.description), 12, Role::text_muted);
     description->setWordWrap(true);
     column->addWidget(description);
   }

@@ -5,6 +5,9 @@
 set(CMAKE_UNITY_BUILD ON)
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
 
+# lld links the many test programs in a fraction of the time the default linker takes.
+add_link_options(-fuse-ld=lld)
+
 # Code that never ships (tests, the test kit, the development core, benchmarks) and every
 # instrumented build compile at -Og with line tables only: optimised enough for the sanitizers and
 # readable stack traces, at half the cost of -O1 once UBSan instruments the code.

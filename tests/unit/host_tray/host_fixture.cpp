@@ -6,23 +6,6 @@
 
 namespace host_tray_test {
 
-ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
-  if (const char* old = std::getenv(name)) old_ = old;
-  if (value != nullptr) {
-    ::setenv(name, value, 1);
-  } else {
-    ::unsetenv(name);
-  }
-}
-
-ScopedEnv::~ScopedEnv() {
-  if (old_) {
-    ::setenv(name_.c_str(), old_->c_str(), 1);
-  } else {
-    ::unsetenv(name_.c_str());
-  }
-}
-
 LogWatch::LogWatch() : path_(test_support::use_test_data_home() / "logs" / "desktop.log") {
   std::error_code missing;
   start_ = std::filesystem::file_size(path_, missing);

@@ -6,23 +6,13 @@
 
 #include "support/data_home.hpp"
 #include "support/fixture_home.hpp"
+#include "support/scoped_env.hpp"
 #include "support/scripted_core.hpp"
 #include "support/stand_in_log.hpp"
 
 namespace host_tray_test {
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value);
-  ~ScopedEnv();
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using test_support::ScopedEnv;
 
 // The lines of desktop.log that were written since this object was made.
 class LogWatch {

@@ -35,21 +35,24 @@ class KeyedRows {
   KeyedRows(const KeyedRows&) = delete;
   KeyedRows& operator=(const KeyedRows&) = delete;
 
+  // Ids may repeat (or be empty for several rows): the n-th row of an id takes the widget of the
+  // n-th row of that id before, so that no widget is ever held by two rows.
   void sync(std::vector<Row> rows) {
-    std::unordered_map<std::string_view, std::size_t> old_index;
-    for (std::size_t i = 0; i < shown_.size(); ++i) old_index.emplace(shown_[i].id, i);
+    std::unordered_map<std::string_view, SameId> old_index;
+    for (std::size_t i = 0; i < shown_.size(); ++i) old_index[shown_[i].id].rows.push_back(i);
     std::vector<bool> kept(shown_.size(), false);
     std::vector<Shown> next;
     next.reserve(rows.size());
     for (Row& row : rows) {
       const auto it = old_index.find(row.id);
-      if (it == old_index.end()) {
+      if (it == old_index.end() || it->second.taken == it->second.rows.size()) {
         QWidget* widget = render_(row.model);
         next.push_back({std::move(row.id), std::move(row.model), widget});
         continue;
       }
-      kept[it->second] = true;
-      Shown& old = shown_[it->second];
+      const std::size_t at = it->second.rows[it->second.taken++];
+      kept[at] = true;
+      Shown& old = shown_[at];
       QWidget* widget = old.widget;
       if (!(old.model == row.model) && !(update_ && update_(widget, old.model, row.model))) {
         QWidget* fresh = render_(row.model);
@@ -71,7 +74,7 @@ class KeyedRows {
     shown_ = std::move(next);
   }
 
-  // The widget of the row `id`; none when the list has no such row.
+  // The widget of the first row `id`; none when the list has no such row.
   QWidget* widget(std::string_view id) const {
     const auto it = std::ranges::find(shown_, id, &Shown::id);
     return it == shown_.end() ? nullptr : it->widget;
@@ -82,6 +85,11 @@ class KeyedRows {
     std::string id;
     Model model;
     QWidget* widget;
+  };
+  // The earlier rows of one id, in order, and how many of them the new list has taken.
+  struct SameId {
+    std::vector<std::size_t> rows;
+    std::size_t taken = 0;
   };
 
   QBoxLayout* layout_;

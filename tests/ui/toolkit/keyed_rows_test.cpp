@@ -8,6 +8,9 @@
 #include <QResizeEvent>
 #include <QTest>
 #include <QVBoxLayout>
+#include <map>
+#include <optional>
+#include <set>
 
 #include "themed.hpp"
 
@@ -39,10 +42,16 @@ struct RowList {
                                       return true;
                                     }};
 
-  void sync(std::initializer_list<std::pair<std::string, QString>> entries) {
+  using Entries = std::vector<std::pair<std::string, QString>>;
+  void sync(const Entries& entries) {
     std::vector<widgets::KeyedRows<RowModel>::Row> next;
     for (const auto& [id, text] : entries) next.push_back({id, {text}});
     rows.sync(std::move(next));
+  }
+  std::vector<QWidget*> widgets() const {
+    std::vector<QWidget*> out;
+    for (int i = 0; i < layout->count(); ++i) out.push_back(layout->itemAt(i)->widget());
+    return out;
   }
   std::vector<QString> texts() const {
     std::vector<QString> out;
@@ -93,6 +102,61 @@ TEST(KeyedRows, FocusSurvivesUpdatesAndPassesToTheRebuiltRowsNamesake) {
   EXPECT_EQ(list.themed.window.focusWidget(), heir);
 }
 
+// Where the n-th entry of `id` stands.
+std::optional<std::size_t> nth_with_id(const RowList::Entries& entries, const std::string& id,
+                                       std::size_t n) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].first == id && n-- == 0) return i;
+  }
+  return std::nullopt;
+}
+
+TEST(KeyedRows, RepeatedIdsAndMissingOnesKeepTheirOrderAndTheirWidgets) {
+  // Empty ids stand for rows the core sent without one; '!' declines an update in place.
+  const std::vector<RowList::Entries> steps = {
+      {{"a", "A1"}, {"a", "A2"}, {"", "E1"}, {"b", "B"}, {"", "E2"}},
+      {{"a", "A1x"}, {"", "E1"}, {"a", "!A2"}, {"", "E2"}, {"", "E3"}, {"b", "B"}},
+      {{"", "E3"}, {"a", "A2"}, {"a", "A1"}, {"a", "A3"}},
+      {{"b", "B"}, {"b", "B"}, {"b", "!B"}, {"a", "A2"}},
+      {{"a", "!A"}, {"b", "B"}, {"b", "B"}},
+      {},
+      {{"", "E"}, {"", "E"}},
+  };
+  RowList list;
+  RowList::Entries before;
+  std::vector<QPointer<QWidget>> before_widgets;
+  for (std::size_t step = 0; step < steps.size(); ++step) {
+    const RowList::Entries& entries = steps[step];
+    list.sync(entries);
+    SCOPED_TRACE(step);
+
+    std::vector<QString> expected;
+    for (const auto& entry : entries) expected.push_back(entry.second);
+    ASSERT_EQ(list.texts(), expected);
+    const std::vector<QWidget*> now = list.widgets();
+    ASSERT_EQ(std::set<QWidget*>(now.begin(), now.end()).size(), now.size())
+        << "no widget is shown twice";
+    // The n-th row of an id keeps the widget of the n-th row of that id before, unless it
+    // declined the update; a widget left over is destroyed.
+    std::set<QWidget*> kept;
+    std::map<std::string, std::size_t> seen;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const auto& [id, text] = entries[i];
+      const std::optional<std::size_t> j = nth_with_id(before, id, seen[id]++);
+      if (!j || (text.startsWith('!') && text != before[*j].second)) continue;
+      EXPECT_EQ(now[i], before_widgets[*j].data()) << id << " at " << i;
+      kept.insert(now[i]);
+    }
+    for (const QPointer<QWidget>& old : before_widgets) {
+      if (!kept.contains(old.data())) {
+        EXPECT_TRUE(old.isNull()) << "a gone row is destroyed";
+      }
+    }
+    before = entries;
+    before_widgets.assign(now.begin(), now.end());
+  }
+}
+
 // Counts the times a widget changes size.
 struct ResizeCounter : QObject {
   int resizes = 0;
@@ -115,10 +179,9 @@ TEST(KeyedRows, AShownListKeepsItsHeightWhileOneRowReplacesAnother) {
     row->setFixedHeight(40);
     return row;
   };
-  widgets::KeyedRows<RowModel> rows(layout, fixed_row, [](QWidget*, const RowModel&,
-                                                          const RowModel& to) {
-    return !to.text.startsWith('!');
-  });
+  widgets::KeyedRows<RowModel> rows(
+      layout, fixed_row,
+      [](QWidget*, const RowModel&, const RowModel& to) { return !to.text.startsWith('!'); });
   rows.sync({{"a", {"A"}}, {"b", {"B"}}, {"c", {"C"}}});
   themed.window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&themed.window));

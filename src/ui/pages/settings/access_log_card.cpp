@@ -96,7 +96,7 @@ QWidget* render_log_row(const LogRowModel& m) {
                             {cell_mono(qs(m.call))},
                             {pill_cell, 110}},
                            false, m.last);
-  row->setObjectName(qs("log-row-" + m.id));
+  row->setObjectName(qs("log-row-" + m.at));
   return row;
 }
 
@@ -296,10 +296,9 @@ void AccessLogCard::render_log(std::int64_t now_ms) {
     const std::vector<api::AccessItem>& items = pages_[page_];
     for (std::size_t i = 0; i < items.size(); ++i) {
       const api::AccessItem& item = items[i];
-      const std::string id = std::to_string(item.id);
       models.push_back(
-          {id,
-           {id, text::relative_time(item.at, now_ms), item.ip,
+          {item.at,
+           {item.at, text::relative_time(item.at, now_ms), item.ip,
             item.client.value_or(std::string(text::kUnknownValue)), text::access_call(item),
             text::access_result(item), i + 1 == items.size()}});
     }

@@ -28,9 +28,10 @@ class Pager;
 
 namespace halvane::ui::pages::settings {
 
-// One request of the log as its row shows it.
+// One request of the log as its row shows it. Rows are keyed by `at`: the core's entry ids are
+// not read, and requests of one second share a time.
 struct LogRowModel {
-  std::string id;
+  std::string at;
   std::string when;
   std::string ip;
   std::string client;

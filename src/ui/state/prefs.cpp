@@ -6,6 +6,7 @@
 #include <set>
 
 #include "api/json.hpp"
+#include "base/readable.hpp"
 
 namespace halvane::ui::state {
 namespace {
@@ -98,9 +99,19 @@ bool read_field(std::size_t index, const Json& v, Prefs& prefs) {
   return false;
 }
 
+// Each text of the record may have come from outside (a feed's versions and notes, the service's
+// announcement, a hand-edited file), so each is written cut to a readable length: whatever the
+// record holds, the file stays below what the reader accepts.
+constexpr std::size_t kPrefsTexts = 6;
+// A character takes at most six bytes once escaped ("\u001f"); keys and layout take the rest.
+static_assert(kPrefsTexts * (text::kReadableChars + 1) * 6 + 1024 < Prefs::kFileLimit);
+
+Json cut_for_file(const std::string& text) { return text::readable_text(text); }
+Json cut_for_file(std::int64_t number) { return number; }
+
 Json pair_json(const auto& pair) {
   if (!pair) return nullptr;
-  return Json::array({pair->first, pair->second});
+  return Json::array({cut_for_file(pair->first), cut_for_file(pair->second)});
 }
 
 }  // namespace
@@ -130,11 +141,11 @@ std::optional<Prefs> Prefs::deserialize(std::string_view text) {
 
 std::string Prefs::serialize() const {
   Json json = Json::object();
-  json["theme"] = theme;
+  json["theme"] = cut_for_file(theme);
   json["sidebar_collapsed"] = sidebar_collapsed;
   json["update_later"] = pair_json(update_later);
-  json["announcement_dismissed"] = announcement_dismissed;
-  json["last_version"] = last_version;
+  json["announcement_dismissed"] = cut_for_file(announcement_dismissed);
+  json["last_version"] = cut_for_file(last_version);
   json["pending_notes"] = pair_json(pending_notes);
   return json.dump(2, ' ', /*ensure_ascii=*/false, Json::error_handler_t::replace);
 }

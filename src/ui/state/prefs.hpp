@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +11,9 @@ namespace halvane::ui::state {
 
 // The UI preferences kept in `desktop-ui.json`, in the file's key order.
 struct Prefs {
+  // The reader refuses a larger file; the writer stays below it.
+  static constexpr std::size_t kFileLimit = 64 * 1024;
+
   // "system", "light" or "dark"; any other text means system.
   std::string theme;
   bool sidebar_collapsed = false;
@@ -23,7 +27,8 @@ struct Prefs {
   // Strict: any deviation rejects the whole text (the caller then uses the defaults). An
   // object is read by key, a known key given twice is an error; an array by position.
   static std::optional<Prefs> deserialize(std::string_view text);
-  // Two-space pretty print, UTF-8 unescaped, no newline at the end.
+  // Two-space pretty print, UTF-8 unescaped, no newline at the end; each text cut to a readable
+  // length.
   std::string serialize() const;
 
   bool operator==(const Prefs&) const = default;

@@ -9,16 +9,12 @@
 #include "sys/regular_file.hpp"
 
 namespace halvane::ui::state {
-namespace {
-// Far above what a real preferences file holds.
-constexpr std::size_t kPrefsFileLimit = 64 * 1024;
-}  // namespace
 
 PrefsFile::PrefsFile(std::filesystem::path path, WriteFn write)
     : path_(std::move(path)), write_(write ? std::move(write) : WriteFn(::write)) {}
 
 Prefs PrefsFile::load() const {
-  const auto text = sys::read_regular_file(path_, kPrefsFileLimit);
+  const auto text = sys::read_regular_file(path_, Prefs::kFileLimit);
   if (!text) {
     if (!text.error().is_not_found()) {
       sys::desktop_log("界面设置文件不可用，使用默认设置：" + path_.string() + "：" +

@@ -4,8 +4,10 @@
 #include <QTest>
 #include <limits>
 
+#include "base/readable.hpp"
 #include "support/live_store.hpp"
 #include "support/scripted_core.hpp"
+#include "text/core_texts.hpp"
 #include "ui/shell/banners.hpp"
 #include "ui/shell/main_window.hpp"
 
@@ -241,6 +243,38 @@ TEST_F(UpdateOffer, PostponingWritesTheTimeOnlyWithAnOfferHeld) {
   store_->postpone_update();
   EXPECT_EQ(prefs_file().load().update_later, std::pair(std::string("1.0.0"), now_s()));
   EXPECT_TRUE(std::holds_alternative<download::Idle>(state().download));
+}
+
+// Remote texts of any length are saved (the announcement as the window shows it, cut) and the
+// next start still reads every setting back.
+TEST_F(UpdateOffer, PrefsFileStaysReadableWithRemoteTextsOfHundredsOfKiB) {
+  const std::string notes(300 * 1024, 'n');
+  api::Announcement announcement{std::string(400 * 1024, 'a'), "info"};
+  api::PublicConfig config;
+  config.announcement = announcement;
+  text::cut_core_texts(config);
+  start();
+  store_->set_theme(style::ThemeMode::Dark);
+  store_->toggle_sidebar();
+  store_->dismiss_announcement(config.announcement->text);
+  store_->take_update_offer(FakeUpdateLink::offer("1.0.0", notes));
+  store_->postpone_update();
+  const std::int64_t postponed_at = now_s();
+  store_->download_update();
+  settle();
+  ASSERT_TRUE(std::holds_alternative<download::Installing>(state().download));
+  ASSERT_LT(std::filesystem::file_size(prefs_file().path()), Prefs::kFileLimit);
+  const Prefs saved = prefs_file().load();
+  ASSERT_TRUE(saved.pending_notes);
+  EXPECT_EQ(saved.pending_notes->second, text::readable_text(notes));
+
+  store_.reset();
+  start();
+  EXPECT_EQ(state().prefs.theme, "dark");
+  EXPECT_TRUE(state().prefs.sidebar_collapsed);
+  EXPECT_EQ(state().prefs.update_later, std::pair(std::string("1.0.0"), postponed_at));
+  EXPECT_EQ(state().prefs.announcement_dismissed, config.announcement->text)
+      << "the announcement as shown stays dismissed";
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // stops, failed saves with and without the reload offer, deleting by a blank save, and what the
 // view shows before and around the file.
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "memory_fixture.hpp"
 #include "ui/widgets/controls.hpp"
@@ -243,6 +245,32 @@ TEST_F(MemoryFileTest, ASaveAnsweredAfterTheViewWentChangesNothing) {
   EXPECT_EQ(core_.sent_to(kSave).size(), 1u);
   EXPECT_TRUE(toasts().empty());
   EXPECT_EQ(core_.sent_to(kLoad).size(), 1u) << "no reload after the view went";
+}
+
+// The editor holds every character of the file; only what the user changed differs in the save,
+// whatever the file's line endings and special spaces.
+TEST_F(MemoryFileTest, MemoryFileSaveChangesOnlyTheEditedWord) {
+  const std::string special = "不换行\u00a0空格\u2028行内换行";
+  const std::vector<std::string> files = {
+      "# 记忆\r\n" + special + "\r\n\r\n旧词在这里\r\n",
+      "# 记忆\n" + special + "\n旧词在这里",
+  };
+  core_.ok(kSave, R"({"revision":"r8"})");
+  for (const std::string& original : files) {
+    SCOPED_TRACE(original);
+    open_shared(original);
+    click("mem-edit");
+    const QTextCursor word = editor()->document()->find(QStringLiteral("旧词"));
+    ASSERT_FALSE(word.isNull());
+    editor()->setTextCursor(word);
+    type("mem-editor", "新词");
+    click("mem-save");
+    settle();
+    std::string expected = original;
+    expected.replace(expected.find("旧词"), std::string("旧词").size(), "新词");
+    EXPECT_EQ(api::Json::parse(bodies(kSave).back())["content"], expected);
+    delete view_.data();
+  }
 }
 
 }  // namespace

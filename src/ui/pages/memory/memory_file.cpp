@@ -3,7 +3,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <string_view>
 #include <utility>
 
 #include "base/unicode.hpp"
@@ -64,6 +66,20 @@ std::optional<api::MemFile> file_of(const api::MemoryInfo& info, MemoryTarget ta
       break;
   }
   return info.global;
+}
+
+// A file kept with CRLF line endings (often so in git) is saved with them.
+bool has_crlf_endings(std::string_view text) {
+  std::size_t crlf = 0;
+  std::size_t lf = 0;
+  for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1)) {
+    if (i > 0 && text[i - 1] == '\r') {
+      ++crlf;
+    } else {
+      ++lf;
+    }
+  }
+  return crlf > lf;
 }
 
 QString missing_hint(MemoryTarget target) {
@@ -193,6 +209,7 @@ void MemoryFile::begin_edit(bool from_template) {
       from_template ? template_of(info_->templates, target_) : file_->content;
   close_editor();
   editor_box_ = build_editor_box();
+  crlf_ = has_crlf_endings(start);
   editor_->setPlainText(qs(start));
   column_->addWidget(editor_box_);
   editor_->setFocus();
@@ -218,13 +235,20 @@ void MemoryFile::close_editor() {
   save_ = nullptr;
 }
 
-std::uint64_t MemoryFile::edited_bytes() const {
-  return editor_ ? std::uint64_t(editor_->toPlainText().toUtf8().size()) : 0;
+std::string MemoryFile::edited_text() const {
+  if (!editor_) return {};
+  // The plain-text form would turn no-break spaces into spaces and line separators into line
+  // feeds; only the editor's paragraph ends are line breaks.
+  QString text = editor_->document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, crlf_ ? QStringLiteral("\r\n") : QStringLiteral("\n"));
+  return text.toStdString();
 }
+
+std::uint64_t MemoryFile::edited_bytes() const { return edited_text().size(); }
 
 void MemoryFile::on_save_click() {
   if (!editor_ || saving_) return;
-  const std::string text = editor_->toPlainText().toStdString();
+  const std::string text = edited_text();
   if (text::trim_white_space(text).empty()) {
     confirm_delete();
     return;

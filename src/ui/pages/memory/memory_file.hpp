@@ -92,6 +92,8 @@ class MemoryFile : public QWidget {
                 const std::string& success_text);
   void on_opened(std::expected<api::Json, api::ApiError> result);
   void close_editor();
+  // What a save sends: exactly the editor's characters, lines ended as the file ended them.
+  std::string edited_text() const;
   std::uint64_t edited_bytes() const;
   std::uint64_t max_bytes() const { return info_ ? info_->max_bytes : 0; }
 
@@ -113,6 +115,8 @@ class MemoryFile : public QWidget {
   std::string base_revision_;
   bool conflict_ = false;
   bool saving_ = false;
+  // The text being edited came with CRLF line endings.
+  bool crlf_ = false;
 
   widgets::RenderScheduler renders_;
   QVBoxLayout* column_;

@@ -1,5 +1,6 @@
 #include "text/masking.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
@@ -55,17 +56,81 @@ std::optional<std::pair<std::size_t, std::size_t>> credential_at(std::string_vie
   if (rest.starts_with(kPemBegin)) return std::pair{pos, pem_end(text, pos)};
   return std::nullopt;
 }
-}  // namespace
 
-bool contains_credential(std::string_view text) {
-  for (auto marker : kTokenPrefixes) {
-    if (text.find(marker) != std::string_view::npos) return true;
-  }
-  return text.find(kBearer) != std::string_view::npos ||
-         text.find(kPemBegin) != std::string_view::npos;
+// The characters that end an address written inside other text (or inside JSON).
+bool ends_address(char c) {
+  return static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '\'' || c == '<' || c == '>' ||
+         c == '`' || c == '\\';
 }
 
-std::string mask_secrets(std::string_view text) {
+// Parameter names that carry credentials: api_key, access_token, X-Amz-Signature, password...
+bool is_secret_parameter(std::string_view name) {
+  static constexpr std::array<std::string_view, 9> kWords = {
+      "key", "token", "secret", "pass", "pwd", "auth", "credential", "sig", "session"};
+  std::string lower(name);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  }
+  return std::ranges::any_of(
+      kWords, [&](std::string_view word) { return lower.find(word) != std::string::npos; });
+}
+
+// Appends the query and fragment parameters of an address (the text after its "?" or "#"), each
+// secret-looking value hidden.
+void append_masked_parameters(std::string& out, std::string_view parameters) {
+  while (true) {
+    const std::size_t end = std::min(parameters.find_first_of("&#;"), parameters.size());
+    const std::string_view parameter = parameters.substr(0, end);
+    const std::size_t equals = parameter.find('=');
+    if (equals != std::string_view::npos && equals + 1 < parameter.size() &&
+        is_secret_parameter(parameter.substr(0, equals))) {
+      out.append(parameter.substr(0, equals + 1));
+      out.append(kHidden);
+    } else {
+      out.append(parameter);
+    }
+    if (end == parameters.size()) return;
+    out.push_back(parameters[end]);
+    parameters.remove_prefix(end + 1);
+  }
+}
+
+// Appends an address from just after its "://": the user-info (a name, a password or a token
+// alone) hidden whole, and secret-looking parameter values hidden.
+void append_masked_address(std::string& out, std::string_view address) {
+  const std::size_t authority_end = std::min(address.find_first_of("/?#"), address.size());
+  const std::size_t at = address.substr(0, authority_end).rfind('@');
+  if (at != std::string_view::npos) {
+    out.append(kHidden);
+    address.remove_prefix(at);
+  }
+  const std::size_t parameters = address.find_first_of("?#");
+  if (parameters == std::string_view::npos) {
+    out.append(address);
+    return;
+  }
+  out.append(address.substr(0, parameters + 1));
+  append_masked_parameters(out, address.substr(parameters + 1));
+}
+
+std::string mask_address_secrets(std::string_view text) {
+  constexpr std::string_view kSchemeEnd = "://";
+  std::string masked;
+  std::size_t copied = 0;
+  for (std::size_t found = text.find(kSchemeEnd); found != std::string_view::npos;
+       found = text.find(kSchemeEnd, copied)) {
+    const std::size_t start = found + kSchemeEnd.size();
+    std::size_t end = start;
+    while (end < text.size() && !ends_address(text[end])) ++end;
+    masked.append(text.substr(copied, start - copied));
+    append_masked_address(masked, text.substr(start, end - start));
+    copied = end;
+  }
+  masked.append(text.substr(copied));
+  return masked;
+}
+
+std::string mask_credentials(std::string_view text) {
   std::string masked;
   std::size_t copied = 0;
   for (std::size_t pos = 0; pos < text.size();) {
@@ -80,6 +145,19 @@ std::string mask_secrets(std::string_view text) {
   }
   masked.append(text.substr(copied));
   return masked;
+}
+}  // namespace
+
+bool contains_credential(std::string_view text) {
+  for (auto marker : kTokenPrefixes) {
+    if (text.find(marker) != std::string_view::npos) return true;
+  }
+  return text.find(kBearer) != std::string_view::npos ||
+         text.find(kPemBegin) != std::string_view::npos;
+}
+
+std::string mask_secrets(std::string_view text) {
+  return mask_credentials(mask_address_secrets(text));
 }
 
 std::string mask_mcp_address(std::string_view address) {

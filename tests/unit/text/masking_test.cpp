@@ -48,6 +48,29 @@ TEST(MaskSecrets, ReplacesOnlyTheCredentialsInALongerText) {
   for (const auto& c : cases) EXPECT_EQ(text::mask_secrets(c.text), c.masked) << c.text;
 }
 
+TEST(MaskSecrets, HidesTheUserInfoAndSecretParametersOfAddresses) {
+  struct Case {
+    std::string_view text;
+    std::string_view masked;
+  } cases[] = {
+      {"https://user:tok@host/mcp?api_key=abc", "https://(已隐藏)@host/mcp?api_key=(已隐藏)"},
+      {"https://ghp_T0ken@github.com/o/r.git", "https://(已隐藏)@github.com/o/r.git"},
+      {"wss://a:p@ss@h:8443/x", "wss://(已隐藏)@h:8443/x"},
+      {"https://h/x?q=git&access_token=t1;Session=s#id_token=t2&page=2",
+       "https://h/x?q=git&access_token=(已隐藏);Session=(已隐藏)#id_token=(已隐藏)&page=2"},
+      {"https://h/s3?X-Amz-Signature=f00&X-Amz-Date=1&password=",
+       "https://h/s3?X-Amz-Signature=(已隐藏)&X-Amz-Date=1&password="},
+      {"run \"https://u:p@h/?key=k\" then http://h2/@me?q=1",
+       "run \"https://(已隐藏)@h/?key=(已隐藏)\" then http://h2/@me?q=1"},
+      {"{\"url\":\"https://h/m?token=abc\",\"n\":1}",
+       "{\"url\":\"https://h/m?token=(已隐藏)\",\"n\":1}"},
+      {"https://h/hlv_cap_S3cr3t/mcp?apikey=z", "https://h/(已隐藏)/mcp?apikey=(已隐藏)"},
+      {"write to user@example.com", "write to user@example.com"},
+      {"https://example.com/docs?page=2#intro", "https://example.com/docs?page=2#intro"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::mask_secrets(c.text), c.masked) << c.text;
+}
+
 TEST(MaskMcpAddress, HidesTheSecretPartAndKeepsTheRest) {
   struct Case {
     std::string_view address;

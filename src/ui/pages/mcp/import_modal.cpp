@@ -8,6 +8,7 @@
 
 #include "base/unicode.hpp"
 #include "mcp_import/import_text.hpp"
+#include "text/masking.hpp"
 #include "ui/pages/mcp/import_file.hpp"
 #include "ui/pages/mcp/mcp.hpp"
 #include "ui/pages/mcp/tool_list_cache.hpp"
@@ -102,7 +103,7 @@ QWidget* render_row(const ImportRowModel& m,
   title_row->addWidget(id, 0, Qt::AlignVCenter);
   title_row->addStretch(1);
   column->addWidget(title);
-  auto* summary = new widgets::ElidedLabel(qs(e.summary()));
+  auto* summary = new widgets::ElidedLabel(qs(text::mask_secrets(e.summary())));
   summary->setObjectName(QStringLiteral("imp-summary"));
   summary->setFont(style::mono_font(12));
   widgets::set_ink(summary, Role::text_muted);

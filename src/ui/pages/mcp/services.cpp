@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/masking.hpp"
 #include "text/search_terms.hpp"
 
 namespace halvane::ui::pages::mcp {
@@ -17,14 +18,14 @@ std::string display_name(const api::McpProvider& service) {
 }
 
 std::string path_text(const api::McpProvider& service) {
-  if (service.remote) return service.remote->url;
+  if (service.remote) return text::mask_secrets(service.remote->url);
   std::string out = service.executable;
   if (!service.args.empty()) out += ' ';
   for (std::size_t i = 0; i < service.args.size(); ++i) {
     if (i > 0) out += ' ';
     out += service.args[i];
   }
-  return out;
+  return text::mask_secrets(out);
 }
 
 bool provider_matches_query(const std::vector<std::string>& terms,

@@ -23,7 +23,7 @@ std::size_t enabled_count(const std::vector<api::McpProvider>& services);
 
 // The name, or the id when the name is empty.
 std::string display_name(const api::McpProvider& service);
-// A remote service's address; a local command with its arguments.
+// A remote service's address; a local command with its arguments; credentials in either hidden.
 std::string path_text(const api::McpProvider& service);
 
 // `terms` from text::search_terms; the id, name and address or command are searched, never the

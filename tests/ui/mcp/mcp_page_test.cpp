@@ -250,4 +250,29 @@ TEST_F(McpPage, APageBeyondAShorterListShowsTheLastOne) {
   EXPECT_EQ(page_->page(), 0u);
 }
 
+TEST_F(McpPage, ASearchBoxThatHoldsAQueryStaysWhenTheListShrinksToTen) {
+  std::vector<Svc> services;
+  for (int i = 0; i < 9; ++i) services.push_back({"svc" + std::to_string(i), false});
+  services.push_back({"git-a", false});
+  services.push_back({"git-b", false});
+  list(services);
+  open_page();
+  type("mcp-search", "git");
+  settle();
+  ASSERT_TRUE(texts_in("mcp-1").contains("git-b"));
+
+  services.pop_back();
+  list(services);
+  page_->reload();
+  settle();
+  EXPECT_TRUE(find("mcp-search")->isVisibleTo(&window_)) << "the query is still shown";
+  EXPECT_TRUE(texts_in("mcp-0").contains("git-a"));
+  EXPECT_EQ(find("mcp-1"), nullptr);
+
+  find<QLineEdit>("mcp-search")->clear();
+  settle();
+  EXPECT_FALSE(find("mcp-search")->isVisibleTo(&window_)) << "an empty box goes with ten services";
+  EXPECT_NE(find("mcp-9"), nullptr) << "every service is listed again";
+}
+
 }  // namespace

@@ -180,7 +180,10 @@ void Mcp::render() {
     });
     return recheck.render();
   });
-  search_box_->setVisible(services_ && services_->size() > kRowsPerPage);
+  // A box that still holds a query stays, so that the query which filters the rows can be seen
+  // and cleared.
+  search_box_->setVisible((services_ && services_->size() > kRowsPerPage) ||
+                          !search_->text().isEmpty());
 
   std::vector<api::McpProvider> matches;
   if (services_) {

@@ -12,12 +12,38 @@ AnimClock& AnimClock::instance() {
 }
 
 double AnimClock::progress(const QString& id, int period_ms, bool repeat) {
+  if (!repeat && over_.contains(id)) return 1.0;
   const std::int64_t now = now_ms();
-  auto it = started_.constFind(id);
-  if (it == started_.constEnd()) it = started_.insert(id, now);
-  const std::int64_t elapsed = now - *it;
-  if (!repeat) return elapsed >= period_ms ? 1.0 : double(elapsed) / period_ms;
-  return double(elapsed % period_ms) / period_ms;
+  auto it = running_.constFind(id);
+  if (it == running_.constEnd()) {
+    retire_over(now);
+    it = running_.insert(id, {now, repeat ? std::nullopt : std::optional(period_ms)});
+  }
+  const std::int64_t elapsed = now - it->started_ms;
+  if (repeat) return double(elapsed % period_ms) / period_ms;
+  if (elapsed < period_ms) return double(elapsed) / period_ms;
+  running_.erase(it);
+  remember_over(id);
+  return 1.0;
+}
+
+void AnimClock::retire_over(std::int64_t now) {
+  for (auto it = running_.begin(); it != running_.end();) {
+    if (it->once_ms && now - it->started_ms >= *it->once_ms) {
+      remember_over(it.key());
+      it = running_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void AnimClock::remember_over(const QString& id) {
+  over_.insert(id);
+  over_order_.push_back(id);
+  if (over_order_.size() <= kOverKept) return;
+  over_.remove(over_order_.front());
+  over_order_.pop_front();
 }
 
 std::int64_t AnimClock::now_ms() const {
@@ -30,7 +56,11 @@ void AnimClock::set_time_source(std::function<std::int64_t()> source) {
   source_ = std::move(source);
 }
 
-void AnimClock::forget_all() { started_.clear(); }
+void AnimClock::forget_all() {
+  running_.clear();
+  over_.clear();
+  over_order_.clear();
+}
 
 double spin_angle(double t) { return t * 2 * std::numbers::pi; }
 

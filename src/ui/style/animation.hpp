@@ -1,16 +1,21 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <optional>
 
 #include "ui/style/pal.hpp"
 
 namespace style {
 
 // Start times of the animations, keyed by element id, so that a widget rebuilt under the same id
-// continues its animation instead of restarting it, and a one-shot animation never replays.
+// continues its animation instead of restarting it, and a one-shot animation never replays. A
+// one-shot animation that is over leaves only its id, among a bounded number of the latest ones.
 class AnimClock {
  public:
   static AnimClock& instance();
@@ -24,9 +29,28 @@ class AnimClock {
   // Tests drive time by hand; an empty function restores the monotonic clock.
   void set_time_source(std::function<std::int64_t()> source);
   void forget_all();
+  // How many ids the clock holds, running or over.
+  std::size_t held() const { return std::size_t(running_.size() + over_.size()); }
+
+  // The one-shot animations over that are remembered: far more than the rows of any list (the
+  // activity list holds 300 calls), so that only an id long gone from every view is forgotten.
+  static constexpr std::size_t kOverKept = 1024;
 
  private:
-  QHash<QString, std::int64_t> started_;
+  struct Running {
+    std::int64_t started_ms = 0;
+    // A one-shot animation's length; none for a repeating one.
+    std::optional<int> once_ms;
+  };
+  // Moves the one-shot animations that are over from `running_` to `over_`, also those whose
+  // widget went before they ended.
+  void retire_over(std::int64_t now);
+  void remember_over(const QString& id);
+
+  QHash<QString, Running> running_;
+  QSet<QString> over_;
+  // The ids of `over_`, oldest first.
+  std::deque<QString> over_order_;
   std::function<std::int64_t()> source_;
 };
 

@@ -85,6 +85,29 @@ TEST(Fade, HighlightFadesOnceToTransparent) {
   EXPECT_DOUBLE_EQ(anim.progress("fresh-7", style::kFadePeriodMs, false), 1);
 }
 
+TEST(Fade, EndedHighlightsLeaveTheClockWithoutReplaying) {
+  ManualClock clock;
+  auto& anim = style::AnimClock::instance();
+  const std::int64_t spin_start = clock.now;
+  anim.progress("spin", style::kSpinPeriodMs, true);
+  // Calls keep coming, each row fading once; every other row is gone before its fade ends.
+  for (int call = 0; call < 3000; ++call) {
+    const QString id = QStringLiteral("fresh-%1").arg(call);
+    anim.progress(id, style::kFadePeriodMs, false);
+    clock.now += 1000;
+    if (call % 2 == 0) {
+      EXPECT_EQ(anim.progress(id, style::kFadePeriodMs, false), 1);
+    }
+  }
+  EXPECT_LE(anim.held(), style::AnimClock::kOverKept + 2);
+  for (const char* id : {"fresh-2999", "fresh-2998", "fresh-2500"}) {
+    EXPECT_EQ(anim.progress(id, style::kFadePeriodMs, false), 1) << id << " does not replay";
+  }
+  EXPECT_DOUBLE_EQ(anim.progress("spin", style::kSpinPeriodMs, true),
+                   double((clock.now - spin_start) % style::kSpinPeriodMs) / style::kSpinPeriodMs)
+      << "a repeating animation keeps its phase";
+}
+
 // Rows stacked as a list: the separators a user sees.
 int separators(const std::vector<widgets::Box*>& rows, unsigned side) {
   int count = 0;

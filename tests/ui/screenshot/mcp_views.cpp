@@ -35,7 +35,7 @@ const char* kServices = R"([
   {"id":"broken","name":"旧脚本","executable":"/Users/me/bin/old-mcp","args":[],"enabled":true,"env_keys":[]},
   {"id":"slow","name":"慢服务","executable":"/Users/me/bin/slow-mcp","args":["--stdio"],"enabled":true,"env_keys":[]},
   {"id":"waiting","name":"排队中","executable":"/Users/me/bin/queued","args":[],"enabled":true,"env_keys":[]},
-  {"id":"search","name":"搜索","executable":"","args":[],"enabled":true,"env_keys":[],"remote":{"url":"https://search.example/mcp","headers":["X-API-Key"],"auth":"none"}},
+  {"id":"search","name":"搜索","executable":"","args":[],"enabled":true,"env_keys":[],"remote":{"url":"https://search.example/mcp?api_key=k3y","headers":["X-API-Key"],"auth":"none"}},
   {"id":"paused","name":"暂停的服务","executable":"/usr/bin/paused","args":[],"enabled":false,"env_keys":["KEY"]}
 ])";
 
@@ -140,7 +140,7 @@ std::unique_ptr<QWidget> modal_frame(QWidget* view) {
 const char* kImportText = R"({
   "mcpServers": {
     "github-work": {"command": "/bin/sh", "args": ["-c", "exec github-mcp"], "env": {"GITHUB_TOKEN": "<YOUR_TOKEN>"}},
-    "docs": {"type": "http", "url": "https://docs.example.com/mcp", "headers": {"Authorization": "Bearer ${input:token}", "X-Team": "core"}},
+    "docs": {"type": "http", "url": "https://bot:s3cret@docs.example.com/mcp", "headers": {"Authorization": "Bearer ${input:token}", "X-Team": "core"}},
     "notes": {"command": "/bin/cat", "disabled": true},
     "events": {"url": "https://events.example.com/sse"},
     "figma": {"command": "figma-mcp"}

@@ -14,11 +14,12 @@ AnimClock& AnimClock::instance() {
 double AnimClock::progress(const QString& id, int period_ms, bool repeat) {
   if (!repeat && over_.contains(id)) return 1.0;
   const std::int64_t now = now_ms();
-  auto it = running_.constFind(id);
-  if (it == running_.constEnd()) {
-    retire_over(now);
-    it = running_.insert(id, {now, repeat ? std::nullopt : std::optional(period_ms)});
+  auto it = running_.find(id);
+  if (it == running_.end()) {
+    retire(now);
+    it = running_.insert(id, {now, now, repeat ? std::nullopt : std::optional(period_ms)});
   }
+  it->asked_ms = now;
   const std::int64_t elapsed = now - it->started_ms;
   if (repeat) return double(elapsed % period_ms) / period_ms;
   if (elapsed < period_ms) return double(elapsed) / period_ms;
@@ -27,10 +28,11 @@ double AnimClock::progress(const QString& id, int period_ms, bool repeat) {
   return 1.0;
 }
 
-void AnimClock::retire_over(std::int64_t now) {
+void AnimClock::retire(std::int64_t now) {
   for (auto it = running_.begin(); it != running_.end();) {
-    if (it->once_ms && now - it->started_ms >= *it->once_ms) {
-      remember_over(it.key());
+    const bool over = it->once_ms && now - it->started_ms >= *it->once_ms;
+    if (over) remember_over(it.key());
+    if (over || (!it->once_ms && now - it->asked_ms >= kIdleRepeatMs)) {
       it = running_.erase(it);
     } else {
       ++it;

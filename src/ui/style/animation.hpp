@@ -15,7 +15,9 @@ namespace style {
 
 // Start times of the animations, keyed by element id, so that a widget rebuilt under the same id
 // continues its animation instead of restarting it, and a one-shot animation never replays. A
-// one-shot animation that is over leaves only its id, among a bounded number of the latest ones.
+// one-shot animation that is over leaves only its id, among a bounded number of the latest ones;
+// a repeating one nobody asked about for a minute is forgotten (its widget went, or was hidden
+// long enough that a new start cannot be seen).
 class AnimClock {
  public:
   static AnimClock& instance();
@@ -35,16 +37,18 @@ class AnimClock {
   // The one-shot animations over that are remembered: far more than the rows of any list (the
   // activity list holds 300 calls), so that only an id long gone from every view is forgotten.
   static constexpr std::size_t kOverKept = 1024;
+  static constexpr std::int64_t kIdleRepeatMs = 60'000;
 
  private:
   struct Running {
     std::int64_t started_ms = 0;
+    std::int64_t asked_ms = 0;
     // A one-shot animation's length; none for a repeating one.
     std::optional<int> once_ms;
   };
   // Moves the one-shot animations that are over from `running_` to `over_`, also those whose
-  // widget went before they ended.
-  void retire_over(std::int64_t now);
+  // widget went before they ended, and drops the idle repeating ones.
+  void retire(std::int64_t now);
   void remember_over(const QString& id);
 
   QHash<QString, Running> running_;

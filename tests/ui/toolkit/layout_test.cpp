@@ -90,16 +90,19 @@ TEST(Fade, EndedHighlightsLeaveTheClockWithoutReplaying) {
   auto& anim = style::AnimClock::instance();
   const std::int64_t spin_start = clock.now;
   anim.progress("spin", style::kSpinPeriodMs, true);
-  // Calls keep coming, each row fading once; every other row is gone before its fade ends.
+  // Calls keep coming, each row fading once and spinning while it runs; every other row is gone
+  // before its fade ends.
   for (int call = 0; call < 3000; ++call) {
     const QString id = QStringLiteral("fresh-%1").arg(call);
     anim.progress(id, style::kFadePeriodMs, false);
+    anim.progress(QStringLiteral("glyph-%1").arg(call), style::kSpinPeriodMs, true);
+    anim.progress("spin", style::kSpinPeriodMs, true);
     clock.now += 1000;
     if (call % 2 == 0) {
       EXPECT_EQ(anim.progress(id, style::kFadePeriodMs, false), 1);
     }
   }
-  EXPECT_LE(anim.held(), style::AnimClock::kOverKept + 2);
+  EXPECT_LE(anim.held(), style::AnimClock::kOverKept + 2 + style::AnimClock::kIdleRepeatMs / 1000);
   for (const char* id : {"fresh-2999", "fresh-2998", "fresh-2500"}) {
     EXPECT_EQ(anim.progress(id, style::kFadePeriodMs, false), 1) << id << " does not replay";
   }

@@ -78,6 +78,11 @@ Json tools_result(const Json& reply) {
           {"login_required", false}};
 }
 
+// "{what}：{detail}", or what alone when there is no detail to follow the colon.
+std::string mcp_failure_text(std::string what, const std::string& detail) {
+  return detail.empty() ? what : what + "：" + detail;
+}
+
 Json tools_failure(const std::string& error, bool login_required = false) {
   return {{"ok", false},
           {"count", 0},
@@ -175,7 +180,7 @@ std::expected<sys::Child, std::string> start_command(const Json& provider,
   const auto cwd = provider.value("cwd", Json());
   if (cwd.is_string() && !cwd.get<std::string>().empty()) {
     if (!std::filesystem::is_directory(cwd.get<std::string>())) {
-      return std::unexpected("工作目录不存在：" + cwd.get<std::string>());
+      return std::unexpected(mcp_failure_text("工作目录不存在", cwd.get<std::string>()));
     }
     // env(1) changes the folder and runs the program without a shell; a path with "=" would
     // read as a variable there.
@@ -192,7 +197,7 @@ std::expected<sys::Child, std::string> start_command(const Json& provider,
   options.err = sys::Stdio::null;
   options.own_process_group = true;
   auto child = sys::spawn(options);
-  if (!child) return std::unexpected("无法启动程序：" + child.error().message());
+  if (!child) return std::unexpected(mcp_failure_text("无法启动程序", child.error().message()));
   return std::move(*child);
 }
 
@@ -210,7 +215,7 @@ Json probe_remote(const std::string& url, const HeaderValues& headers) {
   }
   const auto reply = post_json(url, headers, initialize_request().dump(), kRemoteTimeout);
   if (!reply) {
-    result["message"] = "无法连接：" + reply.error();
+    result["message"] = mcp_failure_text("无法连接", reply.error());
   } else if (refused(reply->status) && asks_for_bearer(*reply) &&
              !headers.contains("Authorization")) {
     result["ok"] = true;
@@ -235,7 +240,7 @@ Json probe_remote(const std::string& url, const HeaderValues& headers) {
 
 Json remote_tools(const std::string& url, const HeaderValues& headers, bool oauth) {
   auto opened = post_json(url, headers, initialize_request().dump(), kRemoteTimeout);
-  if (!opened) return tools_failure("无法连接：" + opened.error());
+  if (!opened) return tools_failure(mcp_failure_text("无法连接", opened.error()));
   if (refused(opened->status)) {
     return oauth ? tools_failure("登录已失效，请重新登录", true)
                  : tools_failure("服务器拒绝了访问，请检查请求头");
@@ -247,7 +252,7 @@ Json remote_tools(const std::string& url, const HeaderValues& headers, bool oaut
   if (!opened->session_id.empty()) session["Mcp-Session-Id"] = opened->session_id;
   (void)post_json(url, session, kInitialized.dump(), kRemoteTimeout);
   const auto listed = post_json(url, session, rpc(2, "tools/list").dump(), kRemoteTimeout);
-  if (!listed) return tools_failure("无法连接：" + listed.error());
+  if (!listed) return tools_failure(mcp_failure_text("无法连接", listed.error()));
   const auto answer = rpc_reply(listed->body, 2);
   if (!answer) return tools_failure("服务器返回 HTTP " + std::to_string(listed->status));
   return tools_result(*answer);
@@ -256,7 +261,7 @@ Json remote_tools(const std::string& url, const HeaderValues& headers, bool oaut
 Json local_tools(const Json& provider) {
   const auto executable = provider.value("executable", "");
   const auto program = resolve_program(executable);
-  if (!program) return tools_failure("找不到程序：" + executable);
+  if (!program) return tools_failure(mcp_failure_text("找不到程序", executable));
   auto child = start_command(provider, *program);
   if (!child) return tools_failure(child.error());
   const auto deadline = Clock::now() + kLocalTimeout;
@@ -270,7 +275,7 @@ Json local_tools(const Json& provider) {
   }
   (void)child->kill(SIGTERM);
   sys::reap_in_background(std::move(*child));
-  if (!answer) return tools_failure("程序没有按 MCP 回答：" + executable);
+  if (!answer) return tools_failure(mcp_failure_text("程序没有按 MCP 回答", executable));
   return tools_result(*answer);
 }
 

@@ -1,10 +1,14 @@
 // The account and signing in, as the service would do them: sign-up mails a code that confirms
 // the address and signs in; passwords are kept only as hashes. A wrong password is refused with
 // 400, never 401, which would read as an expired session.
+
+#include <string>
+
 #include "account_record.hpp"
 #include "account_secrets.hpp"
 #include "registration_policy.hpp"
 #include "routes.hpp"
+#include "text/new_password.hpp"
 
 namespace {
 
@@ -27,6 +31,9 @@ DEVCORE_ROUTES(account) {
     const auto password = call.body_text("password");
     if (!email || email->empty() || !password || password->empty()) {
       return Reply::invalid_request("请填写邮箱和密码。");
+    }
+    if (const auto problem = text::new_password_problem(*password, *password)) {
+      return Reply::error(400, "weak_password", std::string(*problem));
     }
     const auto invite = call.body_text("invite_code");
     if (auto refusal = state.read([&](const Json& document) {

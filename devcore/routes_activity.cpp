@@ -124,7 +124,11 @@ DEVCORE_ROUTES(activity) {
       const auto& record = activity::section(document);
       const auto now = activity::now_secs();
       if (record.contains("jobs")) {
-        for (const auto& job : record["jobs"]) jobs.push_back(activity::job_summary(job, now));
+        // Kept in the order they started; listed newest first, as the calls are.
+        const auto& kept = record["jobs"];
+        for (auto job = kept.rbegin(); job != kept.rend(); ++job) {
+          jobs.push_back(activity::job_summary(*job, now));
+        }
       }
       return Json{{"jobs", std::move(jobs)}};
     }));

@@ -1,6 +1,7 @@
 // This computer's registration and MCP address, its policy and access log, and the account's
 // computers. Binding after a sign-in passes through "checking" and the tunnel through
 // "connecting" on the ticks; the address carries a token part that rotation replaces.
+#include <optional>
 #include <string>
 
 #include "account_record.hpp"
@@ -97,6 +98,9 @@ Reply register_here(Json& document, const std::string& name) {
     (*account)["device_rebind_used"] = used + 1;
     (*account)["pending_changes"] = pending - 1;
   }
+  // A computer that never had an address gets its first one; only a replaced one has changed.
+  const std::optional<std::string> earlier_address =
+      device.contains("token") ? std::optional(mcp_url(device)) : std::nullopt;
   const auto id = "dev_" + devcore::random_hex(4);
   const auto now = devcore::rfc3339_now();
   devices.push_back({{"id", id}, {"name", name}, {"created_at", now}, {"last_seen_at", now}});
@@ -112,7 +116,7 @@ Reply register_here(Json& document, const std::string& name) {
                     {"mcp_url", mcp_url(device)},
                     {"capability", "hlv_cap_"},
                     {"rebound", false},
-                    {"address_changed", true},
+                    {"address_changed", earlier_address && *earlier_address != mcp_url(device)},
                     {"device_name", name}});
 }
 

@@ -134,9 +134,8 @@ Question clear_calls_question() {
 }
 
 Question stop_job_question(std::string_view project) {
-  return {"终止任务",
-          "确定要终止「" + std::string(project) +
-              "」里正在运行的这个任务吗？\n已经产生的改动不会回滚。",
+  const std::string where = project.empty() ? "" : "「" + std::string(project) + "」里";
+  return {"终止任务", "确定要终止" + where + "正在运行的这个任务吗？\n已经产生的改动不会回滚。",
           "终止", true};
 }
 

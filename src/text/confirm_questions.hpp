@@ -42,6 +42,7 @@ Question computer_level_question(std::int64_t level);
 Question disable_commands_question();
 Question repair_service_question();
 Question clear_calls_question();
+// A job without a project is asked about without naming one.
 Question stop_job_question(std::string_view project);
 Question logout_question();
 

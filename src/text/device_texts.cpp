@@ -158,6 +158,22 @@ std::string project_label(const std::optional<std::vector<api::Project>>& projec
   return project_ref_label(ref);
 }
 
+std::optional<std::string> job_project_label(
+    const std::optional<std::vector<api::Project>>& projects, std::string_view ref) {
+  if (ref.empty()) return std::nullopt;
+  return project_label(projects, ref);
+}
+
+std::string dotted_line(const std::vector<std::string>& parts) {
+  std::string line;
+  for (const std::string& part : parts) {
+    if (part.empty()) continue;
+    if (!line.empty()) line += " · ";
+    line += part;
+  }
+  return line;
+}
+
 std::string component_version_line(std::string_view version) {
   const std::string_view whole = trim_white_space(version);
   std::string_view t = whole;

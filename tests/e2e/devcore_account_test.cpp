@@ -108,6 +108,7 @@ TEST_F(DevCoreAccount, SignUpRegisterRotateAndLogOut) {
 
   const auto registered = api::register_device("我的电脑").value();
   EXPECT_FALSE(registered.rebound);
+  EXPECT_FALSE(registered.address_changed) << "a first registration replaced no address";
   ASSERT_TRUE(registered.mcp_url.has_value());
   const auto online = status_when([](const auto& s) { return s.tunnel == "online"; });
   EXPECT_EQ(online.tunnel, "online");
@@ -148,6 +149,17 @@ TEST_F(DevCoreAccount, SignUpRegisterRotateAndLogOut) {
   for (const std::string& secret : {std::string(kPassword), code, old_token}) {
     EXPECT_EQ(logs.find(secret), std::string::npos) << "a secret reached a log";
   }
+}
+
+TEST_F(DevCoreAccount, ASignUpPasswordOutsideEightTo128CharactersIsRefused) {
+  start();
+  for (const std::string& password : {std::string("abcde"), std::string(129, 'a')}) {
+    const auto refused = api::register_account(kEmail, password, std::nullopt);
+    ASSERT_FALSE(refused.has_value()) << password.size();
+    EXPECT_EQ(refused.error().status, 400);
+    EXPECT_EQ(refused.error().message, "新密码需要 8～128 个字符");
+  }
+  EXPECT_TRUE(api::register_account(kEmail, "abcdefgh", std::nullopt).has_value());
 }
 
 TEST_F(DevCoreAccount, WrongPasswordIsASignInErrorNotAnExpiredSession) {

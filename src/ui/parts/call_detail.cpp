@@ -24,6 +24,7 @@
 #include "ui/widgets/qstring.hpp"
 #include "ui/widgets/rows.hpp"
 #include "ui/widgets/text.hpp"
+#include "ui/widgets/wrap_row.hpp"
 
 namespace halvane::ui::parts {
 namespace {
@@ -35,6 +36,10 @@ constexpr std::size_t kLongMessageChars = 91;
 constexpr int kCommandHeight = 360;
 constexpr int kTailHeight = 280;
 constexpr int kBlockRowHeight = 220;
+constexpr const char* kJobStateId = "detail-job-state";
+constexpr const char* kStartedAgoId = "detail-started-ago";
+
+QString started_ago_text(const std::string& ago) { return qs("（" + ago + "）"); }
 
 QString with_id(const char* prefix, std::uint64_t id) {
   return QStringLiteral("%1-%2").arg(QLatin1String(prefix)).arg(id);
@@ -85,32 +90,29 @@ QWidget* facts_line(const CallRowModel& m, const std::optional<fmt::CallArgs>& a
   const api::CallEvent& call = m.call;
   auto* line = new QWidget;
   line->setFont(style::font_px(12.5));
-  auto* layout = widgets::hbox(line, 18, {0, 8, 0, 4});
+  auto* layout = new widgets::WrapRow(line, 18, 6, {0, 8, 0, 4});
   QLabel* tool = widgets::code_inline(qs(call.tool));
   tool->setFont(style::mono_font(11.5));
-  layout->addWidget(call_fact("工具", tool), 0, Qt::AlignVCenter);
+  layout->add(call_fact("工具", tool));
   if (const auto client = text::client_label(call.client)) {
     QWidget* value = plain(qs(*client), Role::text);
     if (call.session) value = value_with_remark(value, qs(" #" + *call.session));
-    layout->addWidget(call_fact("客户端", value), 0, Qt::AlignVCenter);
+    layout->add(call_fact("客户端", value));
   }
   if (m.project_label) {
-    layout->addWidget(call_fact("项目", plain(qs(*m.project_label), Role::text)), 0,
-                      Qt::AlignVCenter);
+    layout->add(call_fact("项目", plain(qs(*m.project_label), Role::text)));
   }
-  if (call.exit_code)
-    layout->addWidget(call_fact("退出码", exit_code_value(call)), 0, Qt::AlignVCenter);
+  if (call.exit_code) layout->add(call_fact("退出码", exit_code_value(call)));
   if (m.job) {
-    layout->addWidget(
-        call_fact("后台任务", plain(qs(text::job_status_label(m.job->status)), Role::text)), 0,
-        Qt::AlignVCenter);
+    QLabel* job_state = plain(qs(text::job_status_label(m.job->status)), Role::text);
+    job_state->setObjectName(kJobStateId);
+    layout->add(call_fact("后台任务", job_state));
   }
-  layout->addWidget(
-      call_fact("开始",
-                value_with_remark(plain(qs(text::format_local_time_dashed(call.ts_ms)), Role::text),
-                                  qs("（" + m.started_ago + "）"))),
-      0, Qt::AlignVCenter);
-  layout->addStretch(1);
+  auto* started =
+      value_with_remark(plain(qs(text::format_local_time_dashed(call.ts_ms)), Role::text),
+                        started_ago_text(m.started_ago));
+  started->findChildren<QLabel*>().back()->setObjectName(kStartedAgoId);
+  layout->add(call_fact("开始", started));
   auto* actions = new QWidget;
   auto* buttons = widgets::hbox(actions, 6);
   if (call.job_id) {
@@ -129,7 +131,7 @@ QWidget* facts_line(const CallRowModel& m, const std::optional<fmt::CallArgs>& a
           .small()
           .on_click([context, copy_text] { context->copy(copy_text); })
           .render());
-  layout->addWidget(actions, 0, Qt::AlignVCenter);
+  layout->add(actions, true);
   return line;
 }
 
@@ -256,6 +258,15 @@ void render_output_tails(QBoxLayout* panel, const api::CallEvent& call, bool fai
     panel->addWidget(detail_section(
         "输出（末尾）", false,
         code(with_id("out", call.id), text::mask_secrets(*call.stdout_text), kTailHeight)));
+  }
+}
+
+void update_call_detail(QWidget* detail, const CallRowModel& from, const CallRowModel& to) {
+  if (from.started_ago != to.started_ago) {
+    detail->findChild<QLabel*>(kStartedAgoId)->setText(started_ago_text(to.started_ago));
+  }
+  if (from.job && to.job && from.job->status != to.job->status) {
+    detail->findChild<QLabel*>(kJobStateId)->setText(qs(text::job_status_label(to.job->status)));
   }
 }
 

@@ -27,6 +27,10 @@ bool shows_message_section(const api::CallEvent& call);
 QWidget* render_call_detail(const CallRowModel& model,
                             const std::shared_ptr<const CallRowContext>& context);
 
+// Brings an open detail built from `from` to `to` when only the start's age or the matched job's
+// state differ, keeping its widgets, scroll positions and selection.
+void update_call_detail(QWidget* detail, const CallRowModel& from, const CallRowModel& to);
+
 QWidget* call_fact(const QString& label, QWidget* value);
 QWidget* detail_section(const QString& title, bool alert, QWidget* body);
 // The rows are "<prefix>", and its block rows "<prefix>-f<index>".

@@ -126,10 +126,11 @@ CallRowFrame* render_frame(const CallRowModel& m,
   return row;
 }
 
-// Everything the open detail shows; a change of anything else leaves it standing.
+// Everything the open detail is built from but the facts it updates in place: the start's age
+// and the matched job's state. A change of anything else leaves it standing.
 bool same_detail(const CallRowModel& a, const CallRowModel& b) {
-  return a.call == b.call && a.job == b.job && a.project_label == b.project_label &&
-         a.raw_open == b.raw_open && a.started_ago == b.started_ago;
+  return a.call == b.call && a.job.has_value() == b.job.has_value() &&
+         a.project_label == b.project_label && a.raw_open == b.raw_open;
 }
 
 void update_frame(CallRowFrame* frame, const CallRowModel& from, const CallRowModel& to) {
@@ -215,6 +216,8 @@ bool update_call_row(QWidget* block, const CallRowModel& from, const CallRowMode
     column->addWidget(render_call_detail(to, context));
   } else if (!same_detail(from, to)) {
     widgets::replace_in_layout(column, detail, render_call_detail(to, context));
+  } else {
+    update_call_detail(detail, from, to);
   }
   return true;
 }

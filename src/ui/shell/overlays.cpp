@@ -1,6 +1,7 @@
 #include "ui/shell/overlays.hpp"
 
 #include <QLabel>
+#include <algorithm>
 
 #include "product.hpp"
 #include "ui/style/font.hpp"
@@ -211,7 +212,7 @@ QWidget* render_toasts(const ToastsModel& toasts) {
     look.shadow = true;
     auto* box = new widgets::Box(look);
     box->setObjectName(QStringLiteral("toast-%1").arg(toast.id));
-    box->setMaximumWidth(380);
+    box->setMaximumWidth(kToastWidth);
     auto* row = widgets::hbox(box, 8, {14, 10, 14, 10});
     const auto [icon, role] =
         toast.kind == state::ToastKind::Success ? std::pair{Icon::check, Role::ok}
@@ -222,7 +223,11 @@ QWidget* render_toasts(const ToastsModel& toasts) {
     text->setWordWrap(true);
     text->setFont(style::font_px(13));
     widgets::set_ink(text, Role::text);
-    text->setMinimumWidth(0);
+    // A wrapping label asks for a width of its own choosing and breaks short texts early; the
+    // toast is as wide as its text, up to its limit, and wraps only beyond it.
+    const int text_room = kToastWidth - 2 * 14 - 16 - 8;
+    text->setMinimumWidth(
+        std::min(text_room, text->fontMetrics().horizontalAdvance(toast.text) + 1));
     row->addWidget(text, 1);
     column->addWidget(box, 0, Qt::AlignRight);
   }

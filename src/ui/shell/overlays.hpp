@@ -68,6 +68,8 @@ QWidget* render_confirm_dialog(const ConfirmModel& model, state::Store& store);
 using ToastsModel = std::vector<state::Toast>;
 
 ToastsModel toasts_model(const state::StoreState& state);
+// The widest a toast grows; a longer text wraps inside it.
+constexpr int kToastWidth = 380;
 // The toasts, oldest at the top; the caller places the column 20 px from the bottom right.
 QWidget* render_toasts(const ToastsModel& model);
 

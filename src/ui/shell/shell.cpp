@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 
+#include "ui/shell/overlays.hpp"
 #include "ui/shell/preview_mode.hpp"
 #include "ui/shell/startup_screen.hpp"
 #include "ui/style/theme.hpp"
@@ -84,7 +85,10 @@ Shell::Shell(state::Store& store, QWidget* parent)
   centring->addWidget(page_column_holder_, 1);
   centring->addStretch(0);
   page_host_->setWidget(host_content);
-  main_column_->addWidget(page_host_, 1);
+  // The strip of the page's scroll bar shows the page's colour, not the window's.
+  auto* host_backdrop = new widgets::Box(host_look);
+  widgets::vbox(host_backdrop)->addWidget(page_host_);
+  main_column_->addWidget(host_backdrop, 1);
   frame_row_->addWidget(main, 1);
   for (QWidget* screen : {startup_, onboarding_screen_, frame_}) screens_->addWidget(screen);
   qApp->installEventFilter(this);
@@ -213,7 +217,7 @@ void Shell::place_overlays() {
     layer->raise();
   }
   if (toasts_) {
-    const QSize size = toasts_->sizeHint().boundedTo(QSize(380, height()));
+    const QSize size = toasts_->sizeHint().boundedTo(QSize(kToastWidth, height()));
     toasts_->setGeometry(width() - 20 - size.width(), height() - 20 - size.height(), size.width(),
                          size.height());
     toasts_->show();

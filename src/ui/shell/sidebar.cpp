@@ -10,6 +10,7 @@
 #include "ui/style/ink.hpp"
 #include "ui/widgets/box.hpp"
 #include "ui/widgets/click_box.hpp"
+#include "ui/widgets/elided_label.hpp"
 #include "ui/widgets/flex.hpp"
 #include "ui/widgets/label.hpp"
 #include "ui/widgets/qstring.hpp"
@@ -157,8 +158,8 @@ QWidget* account_chip(const SidebarModel& m, state::Store& store) {
   if (m.collapsed) {
     row->addStretch(1);
   } else {
-    QLabel* address = widgets::plain_label(email);
-    address->setWordWrap(false);
+    auto* address = new widgets::ElidedLabel(email);
+    address->setObjectName(QStringLiteral("me-email"));
     address->setFont(style::font_px(13));
     widgets::set_ink(address, Role::text);
     widgets::grows(address);

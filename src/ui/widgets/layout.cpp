@@ -7,6 +7,7 @@
 #include "ui/widgets/flex.hpp"
 #include "ui/widgets/label.hpp"
 #include "ui/widgets/progress.hpp"
+#include "ui/widgets/wrap_row.hpp"
 
 namespace widgets {
 
@@ -32,6 +33,15 @@ widgets::Box* list_row(const QString& id, bool first) {
   widgets::hbox(row, 12);
   set_list_row_first(row, first);
   return row;
+}
+
+QWidget* list_row_body(QWidget* texts, QWidget* trailing) {
+  auto* body = new QWidget;
+  auto* wrap = new WrapRow(body, 12, 8);
+  wrap->add(texts);
+  wrap->add(trailing, true);
+  grows(body);
+  return body;
 }
 
 void set_list_row_first(widgets::Box* row, bool first) {

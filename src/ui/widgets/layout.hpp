@@ -22,6 +22,9 @@ QWidget* section_title(const QString& title);
 
 // An empty row for the caller's children, separated from the row above unless it is the first.
 widgets::Box* list_row(const QString& id, bool first);
+// The body of a list row: its texts, then its trailing controls at the right end. In a narrow
+// window the controls move below the texts instead of squeezing them.
+QWidget* list_row_body(QWidget* texts, QWidget* trailing);
 // A row that moved to or from the top of its list, without building it again.
 void set_list_row_first(widgets::Box* row, bool first);
 

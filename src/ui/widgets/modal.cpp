@@ -1,6 +1,8 @@
 #include "ui/widgets/modal.hpp"
 
+#include <QEvent>
 #include <QLabel>
+#include <QScrollArea>
 
 #include "ui/style/font.hpp"
 #include "ui/widgets/box.hpp"
@@ -17,6 +19,41 @@ using widgets::BoxLook;
 using widgets::Fill;
 
 namespace {
+
+// The dialog's column, scrolling when the window is too low for all of it: squeezed instead, its
+// rows would be cut. As tall as its content for any width, so the backdrop can size the dialog.
+class ModalColumnScroll final : public QScrollArea {
+ public:
+  ModalColumnScroll() {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    auto* inner = new QWidget;
+    setWidget(inner);
+    inner->installEventFilter(this);
+  }
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    const QWidget* inner = widget();
+    return inner->hasHeightForWidth() ? inner->heightForWidth(width) : inner->sizeHint().height();
+  }
+  QSize sizeHint() const override {
+    const int width = widget()->sizeHint().width();
+    return {width, heightForWidth(width)};
+  }
+  QSize minimumSizeHint() const override { return {widget()->minimumSizeHint().width(), 0}; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // The content's new height reaches the dialog and the backdrop that places it.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+  }
+};
 
 QWidget* header(style::Icon glyph, bool danger, const QString& title,
                 const std::optional<QString>& subtitle) {
@@ -61,7 +98,9 @@ ModalParts modal(const QString& id, style::Icon glyph, bool danger, const QStrin
   look.radius = 16;
   auto* dialog = new Box(look);
   dialog->setMaximumWidth(440);
-  auto* layout = widgets::vbox(dialog, 0, {23, 23, 23, 21});
+  auto* scroll = new ModalColumnScroll;
+  widgets::vbox(dialog)->addWidget(scroll);
+  auto* layout = widgets::vbox(scroll->widget(), 0, {23, 23, 23, 21});
   layout->addWidget(header(glyph, danger, title, subtitle));
   return {overlay, dialog, layout};
 }

@@ -22,8 +22,9 @@ class ModelSection {
     if (shown_ && *shown_ == model) return;
     QWidget* fresh = std::forward<Render>(render)(model);
     if (!fresh) {
+      // A hidden stand-in keeps the section's place without taking the layout's spacing.
       fresh = new QWidget;
-      fresh->setFixedHeight(0);
+      fresh->hide();
     }
     if (widget_) {
       replace_in_layout(layout, widget_, fresh);

@@ -48,7 +48,7 @@ void Overlay::set_top(int px) {
   place_content();
 }
 
-void Overlay::place_content() {
+void Overlay::place_content(Placing placing) {
   if (!content_) return;
   const QRect area = rect().marginsRemoved(top_ ? QMargins(kPadding, *top_, kPadding, 0)
                                                 : QMargins(kPadding, kPadding, kPadding, kPadding));
@@ -56,8 +56,12 @@ void Overlay::place_content() {
   const int wanted = content_->hasHeightForWidth() ? content_->heightForWidth(width)
                                                    : content_->sizeHint().height();
   const int height = std::max(0, std::min(wanted, area.height()));
-  content_->setGeometry(area.left() + (area.width() - width) / 2,
-                        area.top() + (top_ ? 0 : (area.height() - height) / 2), width, height);
+  int y = area.top() + (top_ ? 0 : (area.height() - height) / 2);
+  // A dialog whose content changes keeps its top edge, moving up only as far as it must to fit.
+  if (placing == Placing::Keep && !top_) {
+    y = std::max(area.top(), std::min(content_->y(), area.bottom() + 1 - height));
+  }
+  content_->setGeometry(area.left() + (area.width() - width) / 2, y, width, height);
   update();
 }
 
@@ -95,7 +99,9 @@ bool Overlay::event(QEvent* event) {
 
 bool Overlay::eventFilter(QObject* watched, QEvent* event) {
   if (watched == followed_ && event->type() == QEvent::Resize) setGeometry(followed_->rect());
-  if (watched == content_ && event->type() == QEvent::LayoutRequest) place_content();
+  if (watched == content_ && event->type() == QEvent::LayoutRequest) {
+    place_content(Placing::Keep);
+  }
   return false;
 }
 

@@ -8,8 +8,8 @@ namespace widgets {
 
 // The backdrop of a modal dialog: it covers its parent widget entirely, follows its size, takes
 // every mouse event over it so nothing beneath can be hovered or clicked, and centres its content
-// with 20 px around it, as wide as its maximum width allows. A press on the content never reaches
-// the backdrop.
+// with 20 px around it, as wide as its maximum width allows. Content that changes its height keeps
+// its top edge while it fits. A press on the content never reaches the backdrop.
 class Overlay : public QWidget {
   Q_OBJECT
  public:
@@ -32,8 +32,10 @@ class Overlay : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  enum class Placing { Centre, Keep };
+
   void follow_parent();
-  void place_content();
+  void place_content(Placing placing = Placing::Centre);
 
   QPointer<QWidget> content_;
   QPointer<QWidget> followed_;

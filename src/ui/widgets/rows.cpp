@@ -1,6 +1,7 @@
 #include "ui/widgets/rows.hpp"
 
 #include <QLabel>
+#include <QResizeEvent>
 
 #include "ui/style/font.hpp"
 #include "ui/widgets/box.hpp"
@@ -68,21 +69,47 @@ QWidget* header_column(const QString& title, const std::optional<QString>& subti
   return column;
 }
 
+// The least width the title and description keep beside the page's buttons; a narrower header
+// puts the buttons below them rather than wrap the description a word a line.
+constexpr int kHeaderTextRoom = 280;
+
+class ActionsHeader final : public QWidget {
+ public:
+  explicit ActionsHeader(QWidget* actions) : actions_(actions) {}
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    auto* row = static_cast<QBoxLayout*>(layout());
+    const bool narrow = width() < actions_->sizeHint().width() + row->spacing() + kHeaderTextRoom;
+    row->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    row->setAlignment(actions_, narrow ? Qt::AlignLeft : Qt::AlignTop);
+  }
+
+ private:
+  QWidget* actions_;
+};
+
+void fill_header(QWidget* header, const QString& title, const std::optional<QString>& subtitle) {
+  auto* layout = widgets::hbox(header, 16, {0, 0, 0, 20});
+  layout->addWidget(header_column(title, subtitle), 1, Qt::AlignTop);
+}
+
 }  // namespace
 
 QWidget* page_header(const QString& title, const std::optional<QString>& subtitle) {
   auto* header = new QWidget;
-  auto* layout = widgets::hbox(header, 16, {0, 0, 0, 20});
-  layout->addWidget(header_column(title, subtitle), 1, Qt::AlignTop);
+  fill_header(header, title, subtitle);
   return header;
 }
 
 QWidget* page_header_actions(const QString& title, const std::optional<QString>& subtitle,
                              QWidget* actions) {
-  QWidget* header = page_header(title, subtitle);
   auto* holder = new QWidget;
   holder->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   widgets::hbox(holder, 8)->addWidget(actions, 0, Qt::AlignVCenter);
+  auto* header = new ActionsHeader(holder);
+  fill_header(header, title, subtitle);
   static_cast<QHBoxLayout*>(header->layout())->addWidget(holder, 0, Qt::AlignTop);
   return header;
 }

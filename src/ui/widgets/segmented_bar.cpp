@@ -4,6 +4,7 @@
 
 #include "ui/style/font.hpp"
 #include "ui/widgets/flex.hpp"
+#include "ui/widgets/wrap_row.hpp"
 
 namespace widgets {
 namespace {
@@ -106,9 +107,10 @@ SegmentedBar::SegmentedBar(const QString& prefix, std::vector<SegmentLook> items
                            std::function<void(std::size_t)> on_select, QWidget* parent)
     : Box(strip_look(normal), parent),
       on_select_(std::make_shared<std::function<void(std::size_t)>>(std::move(on_select))) {
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
   const int pad = (normal ? 4 : 3) + 1;
-  auto* layout = hbox(this, 2, {pad, pad, pad, pad});
+  // One strip while the width allows; a narrow window moves the last choices to a second line.
+  auto* layout = new WrapRow(this, 2, 2, {pad, pad, pad, pad});
   for (std::size_t i = 0; i < items.size(); ++i) {
     auto* button =
         new SegmentButton(QStringLiteral("%1-%2").arg(prefix).arg(i), std::move(items[i]), !normal);
@@ -116,7 +118,7 @@ SegmentedBar::SegmentedBar(const QString& prefix, std::vector<SegmentLook> items
       const auto on_select = on_select_;
       (*on_select)(i);
     });
-    layout->addWidget(button);
+    layout->add(button);
     buttons_.push_back(button);
   }
 }

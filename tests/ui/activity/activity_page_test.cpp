@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "activity_fixture.hpp"
 #include "ui/state/activity_feed.hpp"
@@ -263,6 +265,66 @@ TEST_F(ActivityPage, TheJobsTabKeepsTheViewAndComesBack) {
   click("tab-jobs");
   settle();
   EXPECT_EQ(page_->jobs_panel(), panel) << "kept while the page lives";
+}
+
+// A running call from a named client in a named project, with an output tail long enough to
+// scroll: its facts line is the widest of the page.
+api::CallEvent wide_running_call() {
+  api::CallEvent call = shell_call(9, "npm run build --workspace packages/server", "running");
+  call.client = "claude-desktop";
+  call.session = "a1b2c3d4e5";
+  call.project = "customer-portal-frontend";
+  call.exit_code = 0;
+  std::string tail;
+  for (int i = 0; i < 200; ++i) tail += "line " + std::to_string(i) + " of the build output\n";
+  call.stdout_text = tail;
+  return call;
+}
+
+TEST_F(ActivityPage, TheOpenDetailOfARunningCallKeepsItsWidgetsAndScrollOverTicks) {
+  feed({wide_running_call()}, true);
+  open_page();
+  click("call-9");
+  settle();
+  QWidget* detail = find("detail-9");
+  auto* output = find<widgets::CodeArea>("out-9");
+  ASSERT_NE(detail, nullptr);
+  ASSERT_NE(output, nullptr);
+  QScrollBar* bar = output->scroller()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 100) << "the tail must scroll for this test";
+  bar->setValue(100);
+  const QString first_age = find<QLabel>("detail-started-ago")->text();
+  for (int i = 0; i < 10; ++i) {
+    rt_.clock().advance(std::chrono::seconds(1));
+    store().tick();
+    settle();
+    ASSERT_EQ(find("detail-9"), detail) << "tick " << i;
+    EXPECT_EQ(find<widgets::CodeArea>("out-9"), output);
+    EXPECT_EQ(bar->value(), 100);
+  }
+  EXPECT_NE(find<QLabel>("detail-started-ago")->text(), first_age) << "the age still moves";
+}
+
+// The page column of the smallest window with the sidebar open and the page's scroll bar shown,
+// and of the default window.
+TEST_F(ActivityPage, AnOpenCallFitsTheViewportAtTheMinimumAndDefaultWidths) {
+  feed({wide_running_call()}, true);
+  open_page();
+  click("call-9");
+  settle();
+  for (const int width : {450, 850}) {
+    SCOPED_TRACE(width);
+    EXPECT_LE(page_->minimumSizeHint().width(), width);
+    page_->resize(width, page_->heightForWidth(width) > 0 ? page_->heightForWidth(width) : 900);
+    settle();
+    for (QWidget* child : page_->findChildren<QWidget*>()) {
+      if (!child->isVisible()) continue;
+      const QRect box(child->mapTo(page_, QPoint(0, 0)), child->size());
+      EXPECT_LE(box.right(), width - 1)
+          << child->objectName().toStdString() << " " << child->metaObject()->className();
+    }
+    EXPECT_TRUE(find("copy-9")->isVisible());
+  }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "ui/state/store_links.hpp"
 #include "ui/widgets/button.hpp"
 #include "ui/widgets/code_area.hpp"
+#include "ui/widgets/elided_label.hpp"
 
 namespace {
 
@@ -172,6 +173,8 @@ TEST_F(JobsAgainstDevCore, StoppingASimulatedJobAndTheRefusalForOneThatEndedMean
   std::filesystem::create_directories(folder);
   ASSERT_TRUE(api::add_project(folder.string()));
   open_store();
+  store_->refresh_projects();
+  ASSERT_TRUE(wait_for([&] { return store_->state().projects.has_value(); }));
   panel_ = std::make_unique<JobsPanel>(*store_);
   panel_->resize(1100, 900);
   panel_->show();
@@ -196,8 +199,8 @@ TEST_F(JobsAgainstDevCore, StoppingASimulatedJobAndTheRefusalForOneThatEndedMean
   click("job-stop-detail");
   ASSERT_TRUE(store_->state().confirm.has_value());
   EXPECT_EQ(store_->state().confirm->body,
-            QString::fromStdString("确定要终止「" + first->project +
-                                   "」里正在运行的这个任务吗？\n已经产生的改动不会回滚。"));
+            "确定要终止「app」里正在运行的这个任务吗？\n已经产生的改动不会回滚。")
+      << "the project by its name, as the calls show it";
   store_->answer_confirm_yes();
   ASSERT_TRUE(wait_for([&] { return sent("POST", detail_path + "/stop") == 1; }));
   ASSERT_TRUE(wait_for([&] {
@@ -220,6 +223,46 @@ TEST_F(JobsAgainstDevCore, StoppingASimulatedJobAndTheRefusalForOneThatEndedMean
   store_->answer_confirm_yes();
   ASSERT_TRUE(wait_for([&] { return panel_->state().stop_error == "这个后台任务已经结束了。"; }));
   EXPECT_NE(find("jobs-error"), nullptr);
+}
+
+// Two jobs of the core's record, the older in a project and the newer in none (the core ends
+// what a previous run left running, so neither can be stopped here).
+TEST_F(JobsAgainstDevCore, JobsComeNewestFirstNamedAsCallsNameTheirProject) {
+  const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000;
+  const auto job = [&](const char* id, const char* project, double started) {
+    return api::Json{{"job_id", id},          {"status", "running"}, {"project", project},
+                     {"summary", "npm test"}, {"kind", "run_shell"}, {"created_at", started},
+                     {"started_at", started}, {"purpose", "test"}};
+  };
+  const api::Json projects{
+      {"items",
+       {{{"id", "p1"}, {"name", "web-shop"}, {"path", "/tmp/web-shop"}, {"enabled", true}}}}};
+  const api::Json activity{{"epoch", 5},
+                           {"rev", 0},
+                           {"next_call", 1},
+                           {"calls", api::Json::array()},
+                           {"jobs", {job("older", "p1", now - 60), job("newer", "", now - 10)}}};
+  std::ofstream(data_dir_ / "devcore-state.json")
+      << api::Json{{"activity", activity}, {"projects", projects}}.dump();
+  start();
+  open_store();
+  store_->refresh_projects();
+  ASSERT_TRUE(wait_for([&] { return store_->state().projects.has_value(); }));
+  ASSERT_TRUE(listed_job([](const api::ActivityJob& j) { return j.job_id == "older"; }));
+  ASSERT_EQ(store_->state().jobs->size(), 2u);
+  EXPECT_EQ(store_->state().jobs->front().job_id, "newer");
+  panel_ = std::make_unique<JobsPanel>(*store_);
+  panel_->resize(1100, 900);
+  panel_->show();
+  ASSERT_TRUE(wait_for([&] { return find("job-older") != nullptr; }));
+  const auto meta = [&](const char* id) {
+    return find(id)->findChild<widgets::ElidedLabel*>("job-meta")->full_text().toStdString();
+  };
+  EXPECT_TRUE(meta("job-older").starts_with("web-shop · ")) << meta("job-older");
+  EXPECT_FALSE(meta("job-newer").starts_with(" · ")) << meta("job-newer");
+  EXPECT_EQ(meta("job-newer").find(" ·  · "), std::string::npos) << meta("job-newer");
+  EXPECT_LT(find("job-newer")->mapTo(panel_.get(), QPoint()).y(),
+            find("job-older")->mapTo(panel_.get(), QPoint()).y());
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include "mcp_fixture.hpp"
 #include "support/path_answers.hpp"
 #include "ui/shell/shell.hpp"
+#include "ui/widgets/bounded_scroll.hpp"
 #include "ui/widgets/controls.hpp"
+#include "ui/widgets/overlay.hpp"
 #include "ui/widgets/segmented_bar.hpp"
 
 namespace {
@@ -243,6 +245,43 @@ TEST_F(McpFormTest, OAuthHidesAnEmptyHeaderSectionOnly) {
   click("mcp-hdr-del-0");
   settle();
   EXPECT_FALSE(find("mcp-hdr-add")->isVisibleTo(&window_));
+}
+
+// In the smallest window the dialog scrolls instead of squeezing its rows; and a dialog whose
+// content changes keeps its top edge.
+TEST_F(McpFormTest, RowsStayWholeInTheSmallestWindowAndTheDialogKeepsItsPlace) {
+  window_.resize(720, 520);
+  open_add();
+  QWidget* dialog = find<widgets::Overlay>("mcp-modal")->content();
+  const auto whole = [&](const char* list) {
+    auto* area = find<widgets::BoundedScroll>(list);
+    EXPECT_EQ(area->height(), area->sizeHint().height()) << list << " is squeezed";
+    for (QLineEdit* input : area->findChildren<QLineEdit*>()) {
+      EXPECT_GE(input->height(), input->sizeHint().height()) << list;
+    }
+  };
+  for (int i = 0; i < 3; ++i) click("mcp-env-add");
+  settle();
+  EXPECT_EQ(find("mcp-env-rows")->findChildren<QLineEdit*>().size(), 6u);
+  whole("mcp-env-rows");
+  EXPECT_LE(dialog->geometry().bottom(), window_.height() - 1) << "the dialog fits the window";
+  click("mcp-kind-1");
+  for (int i = 0; i < 2; ++i) click("mcp-hdr-add");
+  settle();
+  EXPECT_EQ(find("mcp-hdr-rows")->findChildren<QLineEdit*>().size(), 4u);
+  whole("mcp-hdr-rows");
+
+  window_.resize(1000, 900);
+  page_->resize(window_.size());
+  form()->setGeometry(window_.rect());
+  click("mcp-kind-0");
+  settle();
+  const int top = dialog->y();
+  for (const char* id : {"mcp-kind-1", "mcp-hdr-add", "mcp-kind-0"}) {
+    click(id);
+    settle();
+    EXPECT_EQ(dialog->y(), top) << "after " << id;
+  }
 }
 
 TEST_F(McpFormTest, ProbeRepliesSetToneTextAndLoginChoice) {

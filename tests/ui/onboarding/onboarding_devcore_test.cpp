@@ -82,6 +82,12 @@ class OnboardingAgainstDevCore : public ::testing::Test {
     }
     return nullptr;
   }
+  bool shows_text(const QString& text) const {
+    for (QLabel* label : window_->findChildren<QLabel*>()) {
+      if (label->isVisible() && label->text().contains(text)) return true;
+    }
+    return false;
+  }
   QString title() const {
     auto* label = find<QLabel>("step-title");
     return label ? label->text() : QString();
@@ -129,6 +135,12 @@ TEST_F(OnboardingAgainstDevCore, ANewUserSignsUpRegistersAndReachesTheProjects) 
   click("to-register");
   ASSERT_TRUE(run_until([&] { return title() == "注册新账号"; }));
   type("auth-email", QStringLiteral(" %1 ").arg(kEmail));
+  type("auth-password", "abcde");
+  click("auth-submit");
+  ASSERT_TRUE(run_until([&] { return shows_text("新密码需要 8～128 个字符"); }))
+      << "the core refuses a five-character password";
+  EXPECT_EQ(title(), "注册新账号");
+  find<QLineEdit>("auth-password")->clear();
   type("auth-password", test_secrets::kPassword);
   click("auth-submit");
   ASSERT_TRUE(run_until([&] { return title() == "输入验证码"; }));
@@ -144,6 +156,8 @@ TEST_F(OnboardingAgainstDevCore, ANewUserSignsUpRegistersAndReachesTheProjects) 
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->address(), *device->mcp_url);
   EXPECT_FALSE(box->revealed());
+  EXPECT_FALSE(shows_text("MCP 地址已更换。请把下面的新地址重新填到网页版 AI 助手里。"))
+      << "a first registration replaced no address";
   for (QLabel* label : window_->findChildren<QLabel*>()) {
     EXPECT_FALSE(label->text().contains(QString::fromStdString(*device->mcp_url)))
         << "the address is masked";
@@ -154,8 +168,8 @@ TEST_F(OnboardingAgainstDevCore, ANewUserSignsUpRegistersAndReachesTheProjects) 
   EXPECT_EQ(window_->findChild<QWidget*>("onboard"), nullptr);
 
   const auto sign_up = recorded("POST", "/v1/auth/register");
-  ASSERT_EQ(sign_up.size(), 1u);
-  EXPECT_EQ(sign_up[0].dump(),
+  ASSERT_EQ(sign_up.size(), 2u) << "the refused attempt, then the accepted one";
+  EXPECT_EQ(sign_up[1].dump(),
             std::string(R"({"email":")") + kEmail + R"(","password":"<redacted>"})");
   const auto verify = recorded("POST", "/v1/auth/verify");
   ASSERT_EQ(verify.size(), 1u);

@@ -94,7 +94,7 @@ std::unique_ptr<QWidget> mcp_page() {
 std::unique_ptr<QWidget> form_view(bool remote) {
   core();
   auto frame = std::make_unique<QWidget>();
-  frame->setMinimumSize(900, 1000);
+
   auto* form = new pages::mcp::McpForm(store(), nullptr, {}, std::nullopt);
   auto* layout = new QVBoxLayout(frame.get());
   layout->setContentsMargins(0, 0, 0, 0);
@@ -128,7 +128,7 @@ std::vector<api::McpProvider> services() {
 // A modal view alone in a frame of the window's size.
 std::unique_ptr<QWidget> modal_frame(QWidget* view) {
   auto frame = std::make_unique<QWidget>();
-  frame->setMinimumSize(900, 1000);
+
   auto* layout = new QVBoxLayout(frame.get());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view);

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "support/ui_runtime.hpp"
 #include "ui/style/theme.hpp"
+#include "ui/widgets/elided_label.hpp"
 #include "view_registry.hpp"
 
 std::map<std::string, ScreenshotView>& screenshot_views() {
@@ -23,7 +28,55 @@ namespace {
 [[maybe_unused]] const auto* const kQtApp =
     ::testing::AddGlobalTestEnvironment(new test_support::QtAppEnvironment);
 
-QImage render_in_theme(const ScreenshotView& view, bool dark) {
+// Where a view stands in a window: a page in the page column beside the open sidebar, a modal
+// over the whole window.
+enum class Place { Page, Modal };
+
+const std::map<std::string, Place>& placed_views() {
+  static const std::map<std::string, Place> views{{"activity", Place::Page},
+                                                  {"activity-empty", Place::Page},
+                                                  {"home", Place::Page},
+                                                  {"home-stopped", Place::Page},
+                                                  {"jobs", Place::Page},
+                                                  {"mcp", Place::Page},
+                                                  {"projects", Place::Page},
+                                                  {"projects-empty", Place::Page},
+                                                  {"project-memory", Place::Page},
+                                                  {"project-skills", Place::Page},
+                                                  {"memory-settings", Place::Page},
+                                                  {"skills", Place::Page},
+                                                  {"settings-about", Place::Page},
+                                                  {"settings-account", Place::Page},
+                                                  {"settings-device", Place::Page},
+                                                  {"mcp-form", Place::Modal},
+                                                  {"mcp-form-local", Place::Modal},
+                                                  {"mcp-import", Place::Modal},
+                                                  {"mcp-templates", Place::Modal},
+                                                  {"skill-new", Place::Modal},
+                                                  {"skill-templates", Place::Modal},
+                                                  {"confirm-level", Place::Modal}};
+  return views;
+}
+
+// The smallest window and the default one.
+const QSize kWindows[] = {{720, 520}, {1120, 760}};
+
+// The page views bring 28 px of the page column's 32 px padding; the rest, the open sidebar and
+// the page's scroll bar take the remaining width of the window.
+QSize frame_in(Place place, QSize window) {
+  if (place == Place::Modal) return window;
+  return {window.width() - 196 - 2 * 4 - 10, window.height()};
+}
+
+// The height a widget asks for at its present width: lines that wrap count.
+int natural_height(const QWidget& widget) {
+  return widget.hasHeightForWidth() ? widget.heightForWidth(widget.width())
+                                    : widget.sizeHint().height();
+}
+
+// Renders in a window of the view's size; a modal keeps the window's height, as it stands over the
+// whole window; the others grow to fit, as the page host scrolls.
+QImage render_in_theme(const ScreenshotView& view, bool dark, bool fixed_height = false) {
   const style::Pal p = dark ? style::Pal::dark() : style::Pal::light();
   style::install_pal(p);
   QWidget window;
@@ -33,14 +86,17 @@ QImage render_in_theme(const ScreenshotView& view, bool dark) {
   layout->addWidget(view.build().release());
   window.resize(view.size);
   window.show();
-  window.resize(view.size.width(), std::max(view.size.height(), window.sizeHint().height()));
+  if (!fixed_height) {
+    window.resize(view.size.width(), std::max(view.size.height(), natural_height(window)));
+  }
   QApplication::processEvents();
   return window.grab().toImage();
 }
 
 // Light on the left, dark on the right.
-QImage render_both(const ScreenshotView& view) {
-  const QImage light = render_in_theme(view, false), dark = render_in_theme(view, true);
+QImage render_both(const ScreenshotView& view, bool fixed_height = false) {
+  const QImage light = render_in_theme(view, false, fixed_height),
+               dark = render_in_theme(view, true, fixed_height);
   QImage out(light.width() + dark.width(), std::max(light.height(), dark.height()),
              QImage::Format_ARGB32);
   out.fill(Qt::white);
@@ -59,18 +115,88 @@ TEST(Screenshot, EveryViewRendersInBothThemes) {
   }
 }
 
+// What does not fit the window: a shown widget that reaches past its parent's right edge, and a
+// one-line label whose text is cut without an ellipsis.
+std::vector<std::string> overflows(QWidget& root) {
+  std::vector<std::string> found;
+  const auto name = [](const QWidget* w) {
+    return std::string(w->metaObject()->className()) + " '" + w->objectName().toStdString() + "'";
+  };
+  for (QWidget* w : root.findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(&root) || w->width() == 0 || !w->parentWidget()) continue;
+    if (w->x() + w->width() > w->parentWidget()->width()) {
+      found.push_back(name(w) + " reaches " + std::to_string(w->x() + w->width()) +
+                      " in a parent " + std::to_string(w->parentWidget()->width()) + " wide (" +
+                      name(w->parentWidget()) + ")");
+    }
+    auto* label = qobject_cast<QLabel*>(w);
+    if (!label || qobject_cast<widgets::ElidedLabel*>(label) || label->wordWrap()) continue;
+    const QString text = label->text();
+    if (text.isEmpty() || Qt::mightBeRichText(text) || text.contains('\n')) continue;
+    const int needed = QFontMetrics(label->font()).horizontalAdvance(text);
+    if (needed > label->contentsRect().width() + 1) {
+      found.push_back(name(label) + " \"" + text.toStdString() + "\" needs " +
+                      std::to_string(needed) + " px, has " +
+                      std::to_string(label->contentsRect().width()));
+    }
+  }
+  return found;
+}
+
+TEST(Screenshot, ViewportHoldsEveryPageAndModalAtTheMinimumAndDefaultWindow) {
+  for (const auto& [name, place] : placed_views()) {
+    ASSERT_TRUE(screenshot_views().contains(name)) << name;
+    for (const QSize window : kWindows) {
+      SCOPED_TRACE(name + " in " + std::to_string(window.width()) + "x" +
+                   std::to_string(window.height()));
+      const QSize frame = frame_in(place, window);
+      style::install_pal(style::Pal::light());
+      QWidget host;
+      style::apply_theme_tokens(&host, style::Pal::light());
+      auto* layout = new QVBoxLayout(&host);
+      layout->setContentsMargins(0, 0, 0, 0);
+      layout->addWidget(screenshot_views().at(name).build().release());
+      host.resize(frame);
+      host.show();
+      // A page grows downwards in the page host, which scrolls; a modal has the window's height.
+      if (place == Place::Page) {
+        host.resize(frame.width(), std::max(frame.height(), natural_height(host)));
+      }
+      for (int i = 0; i < 3; ++i) QApplication::processEvents();
+      EXPECT_LE(host.minimumSizeHint().width(), frame.width())
+          << "the view is wider than the window";
+      for (const std::string& fault : overflows(host)) ADD_FAILURE() << fault;
+    }
+  }
+}
+
 // Driven by scripts/screenshot through the environment.
 TEST(Screenshot, Named) {
   const char* name = std::getenv("HALVANE_SCREENSHOT_VIEW");
   const char* out = std::getenv("HALVANE_SCREENSHOT_OUT");
   if (!name || !out) GTEST_SKIP() << "run by scripts/screenshot";
-  const auto it = screenshot_views().find(name);
-  if (it == screenshot_views().end()) {
+  // "<view>@720" and "<view>@1120" show a page or modal in the window of that width.
+  const std::string full(name);
+  const auto at = full.find('@');
+  const std::string base = full.substr(0, at);
+  const auto it = screenshot_views().find(base);
+  if (it == screenshot_views().end() ||
+      (at != std::string::npos && !placed_views().contains(base))) {
     std::string known;
-    for (const auto& [view, _] : screenshot_views()) known += " " + view;
+    for (const auto& [view, _] : screenshot_views()) {
+      known += " " + view;
+      if (placed_views().contains(view)) known += " " + view + "@720 " + view + "@1120";
+    }
     FAIL() << "no view named " << name << "; known:" << known;
   }
-  ASSERT_TRUE(render_both(it->second).save(QString::fromUtf8(out), "PNG")) << out;
+  ScreenshotView view = it->second;
+  if (at != std::string::npos) {
+    const int width = std::stoi(full.substr(at + 1));
+    const QSize window = width <= 720 ? kWindows[0] : kWindows[1];
+    view.size = frame_in(placed_views().at(base), window);
+  }
+  const bool modal = at != std::string::npos && placed_views().at(base) == Place::Modal;
+  ASSERT_TRUE(render_both(view, modal).save(QString::fromUtf8(out), "PNG")) << out;
 }
 
 }  // namespace

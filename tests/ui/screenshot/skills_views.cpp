@@ -70,7 +70,7 @@ std::unique_ptr<QWidget> skills_page() {
 // A modal as the shell shows it, over an empty window.
 std::unique_ptr<QWidget> framed(QWidget* modal) {
   auto frame = std::make_unique<QWidget>();
-  frame->setMinimumSize(900, 760);
+
   auto* layout = new QVBoxLayout(frame.get());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(modal);

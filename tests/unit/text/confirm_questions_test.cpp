@@ -191,4 +191,11 @@ TEST(ConfirmQuestions, DeviceDeletionNamesTheProjectsBeforeTheClosingQuestion) {
   }
 }
 
+TEST(ConfirmQuestions, StoppingAJobNamesItsProjectOnlyWhenItHasOne) {
+  EXPECT_EQ(text::stop_job_question("web-shop").body,
+            "确定要终止「web-shop」里正在运行的这个任务吗？\n已经产生的改动不会回滚。");
+  EXPECT_EQ(text::stop_job_question("").body,
+            "确定要终止正在运行的这个任务吗？\n已经产生的改动不会回滚。");
+}
+
 }  // namespace

@@ -121,6 +121,25 @@ TEST(ProjectRefs, KeysLabelsAndLookup) {
   EXPECT_EQ(text::project_label(std::nullopt, "agent:x:site"), "site");
 }
 
+// A job names its project as the call lists do, and a job without one leaves no empty part or
+// separator in its lines.
+TEST(JobProjectLines, NameByLabelAndNoEmptyParts) {
+  const std::vector<api::Project> projects{{.id = "p1", .name = "web-shop", .path = "/p/shop"}};
+  EXPECT_EQ(text::job_project_label(projects, "p1"), "web-shop");
+  EXPECT_EQ(text::job_project_label(std::nullopt, "p1"), "p1");
+  EXPECT_EQ(text::job_project_label(projects, ""), std::nullopt);
+  const struct {
+    std::vector<std::string> parts;
+    std::string line;
+  } cases[] = {
+      {{"web-shop", "命令", "3 分钟前"}, "web-shop · 命令 · 3 分钟前"},
+      {{"", "命令", "3 分钟前"}, "命令 · 3 分钟前"},
+      {{"web-shop", "", "3 分钟前", ""}, "web-shop · 3 分钟前"},
+      {{"", ""}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::dotted_line(c.parts), c.line) << c.line;
+}
+
 TEST(DeleteDeviceWarning, ParagraphsByDeviceAndAddress) {
   constexpr std::string_view kProjectsGone =
       "\n\n删除电脑时，它上面的项目也会从 MCP "

@@ -19,12 +19,16 @@
 #include "ui/widgets/pager.hpp"
 #include "ui/widgets/qstring.hpp"
 #include "ui/widgets/rows.hpp"
+#include "ui/widgets/wrap_row.hpp"
 
 namespace halvane::ui::pages::activity {
 namespace {
 
 using state::ActivityTab;
 using widgets::qs;
+
+constexpr int kSearchWidth = 300;
+constexpr int kSearchMinWidth = 180;
 
 std::optional<std::uint64_t> newest_call_id(const state::StoreState& s) {
   if (!s.activity_loaded) return std::nullopt;
@@ -45,12 +49,15 @@ Activity::Activity(state::Store& store, QWidget* parent)
   calls_area_ = new QWidget;
   calls_column_ = widgets::vbox(calls_area_);
   auto* filters = new QWidget;
-  filter_row_ = widgets::hbox(filters, 12, {0, 0, 0, 12});
-  filter_row_->addStretch(1);
+  auto* filter_row = new widgets::WrapRow(filters, 12, 12, {0, 0, 0, 12});
+  // The chips are built again as their counts change; their holder keeps the row's place.
+  auto* chips = new QWidget;
+  chips_row_ = widgets::hbox(chips);
+  filter_row->add(chips);
   search_input_ =
       new widgets::LineInput("act-search", "搜索命令、文件、项目…", style::Icon::search);
-  search_input_->setFixedWidth(300);
-  filter_row_->addWidget(search_input_, 0, Qt::AlignVCenter);
+  search_input_->setMinimumWidth(kSearchMinWidth);
+  filter_row->add(search_input_, true, kSearchWidth);
   calls_column_->addWidget(filters);
 
   auto* card = new widgets::Box(list_card_look());
@@ -207,7 +214,7 @@ void Activity::render_calls(const state::StoreState& s) {
                        .on_click([this] { on_clear_click(); }));
   }
   callout_.place(calls_column_, 0, m.feed_error, render_feed_callout);
-  chips_.place(filter_row_, 0, {filter_, m.counts}, [this](const auto& chips) {
+  chips_.place(chips_row_, 0, {filter_, m.counts}, [this](const auto& chips) {
     return render_chips(chips.first, chips.second, [this](CallFilter f) { select_filter(f); });
   });
   strip_.place(card_column_, 0, m.strip, render_status_strip);

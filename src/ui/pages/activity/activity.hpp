@@ -79,7 +79,7 @@ class Activity : public QWidget {
   QWidget* calls_area_;
   QVBoxLayout* calls_column_;
   widgets::ModelSection<bool> callout_;
-  QHBoxLayout* filter_row_;
+  QHBoxLayout* chips_row_;
   widgets::ModelSection<std::pair<CallFilter, CallCounts>> chips_;
   widgets::LineInput* search_input_;
   QVBoxLayout* card_column_;

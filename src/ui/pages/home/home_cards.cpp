@@ -8,6 +8,7 @@
 #include "ui/style/font.hpp"
 #include "ui/widgets/btn.hpp"
 #include "ui/widgets/button.hpp"
+#include "ui/widgets/elided_label.hpp"
 #include "ui/widgets/flex.hpp"
 #include "ui/widgets/label.hpp"
 #include "ui/widgets/qstring.hpp"
@@ -66,7 +67,7 @@ StatCard::StatCard(const QString& id, const QString& label, Icon icon) {
   value_->setObjectName(id + "-value");
   value_->setFont(style::font_px(28, 650));
   layout->addWidget(value_);
-  sub_ = widgets::plain_label(QString());
+  sub_ = new widgets::ElidedLabel(QString());
   sub_->setObjectName(id + "-sub");
   sub_->setFont(style::font_px(12));
   widgets::set_ink(sub_, Role::text_faint);
@@ -77,7 +78,7 @@ void StatCard::show_stat(const StatValue& stat) {
   setAccessibleName(stat.value + " · " + stat.sub);
   value_->setText(stat.value);
   widgets::set_ink(value_, stat.colour);
-  sub_->setText(stat.sub);
+  sub_->set_full_text(stat.sub);
 }
 
 void StatCard::paintEvent(QPaintEvent* event) {

@@ -15,6 +15,10 @@
 
 class QLabel;
 
+namespace widgets {
+class ElidedLabel;
+}  // namespace widgets
+
 // The home page's callouts and counters, each a model read from the Store's state and a render
 // function from that model.
 namespace halvane::ui::pages {
@@ -46,7 +50,7 @@ class StatCard : public QAbstractButton {
  private:
   widgets::BoxLook look_;
   QLabel* value_;
-  QLabel* sub_;
+  widgets::ElidedLabel* sub_;
 };
 
 // The white card that holds the recent calls and jobs.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/device_texts.hpp"
 #include "text/display_forms.hpp"
 #include "text/labels.hpp"
 #include "text/masking.hpp"
@@ -22,15 +23,15 @@ const api::ActivityJob* listed_job(const state::StoreState& s, const std::string
   return found == s.jobs->end() ? nullptr : &*found;
 }
 
-JobRowModel row_model(const api::ActivityJob& job, const PanelState& panel, std::int64_t now_ms,
-                      bool first) {
+JobRowModel row_model(const api::ActivityJob& job, const PanelState& panel,
+                      const state::StoreState& s, bool first) {
   JobRowModel m;
   m.job = job;
   m.status_label = text::job_status_label(job.status);
   m.tone = parts::job_status_tone(job.status);
   m.title = text::mask_secrets(text::job_title(job.summary, job.kind));
   m.command_title = job.summary && !job.summary->empty();
-  m.meta = job_meta_line(job, now_ms);
+  m.meta = job_meta_line(job, s.projects, s.now_ms);
   m.elapsed = text::job_elapsed_text(job);
   m.running = is_running(job.status);
   m.selected = panel.selected == job.job_id;
@@ -39,11 +40,12 @@ JobRowModel row_model(const api::ActivityJob& job, const PanelState& panel, std:
   return m;
 }
 
-JobFacts facts_of(const api::ActivityDetail& detail, const api::ActivityJob* listed) {
+JobFacts facts_of(const api::ActivityDetail& detail, const api::ActivityJob* listed,
+                  const std::optional<std::vector<api::Project>>& projects) {
   JobFacts f;
   f.status_label = text::job_status_label(detail.status);
   f.tone = parts::job_status_tone(detail.status);
-  if (listed) f.project = listed->project;
+  if (listed) f.project = text::job_project_label(projects, listed->project);
   f.client = text::client_label(detail.client);
   f.purpose =
       detail.purpose ? text::run_purpose_label(*detail.purpose) : std::string(text::kUnknownValue);
@@ -58,11 +60,13 @@ std::string error_box_text(const PanelState& panel, const state::StoreState& s) 
   return panel.stop_error.empty() ? s.jobs_error : panel.stop_error;
 }
 
-std::string job_meta_line(const api::ActivityJob& job, std::int64_t now_ms) {
-  std::string line = job.project + " · " + text::job_kind_label(job.kind) + " · " +
-                     text::ago_or_date(job.started_at ? job.started_at : job.created_at, now_ms);
-  if (job.exit_code) line += " · 退出码 " + std::to_string(*job.exit_code);
-  return line;
+std::string job_meta_line(const api::ActivityJob& job,
+                          const std::optional<std::vector<api::Project>>& projects,
+                          std::int64_t now_ms) {
+  return text::dotted_line(
+      {text::job_project_label(projects, job.project).value_or(""), text::job_kind_label(job.kind),
+       text::ago_or_date(job.started_at ? job.started_at : job.created_at, now_ms),
+       job.exit_code ? "退出码 " + std::to_string(*job.exit_code) : ""});
 }
 
 JobsListModel jobs_list_model(const PanelState& panel, const state::StoreState& s) {
@@ -82,7 +86,7 @@ JobsListModel jobs_list_model(const PanelState& panel, const state::StoreState& 
   m.body = ListBody::Rows;
   const widgets::PageWindow window = widgets::page_window(jobs.size(), panel.page, kPageSize);
   for (std::size_t i = 0; i < window.size; ++i) {
-    m.rows.push_back(row_model(jobs[window.first + i], panel, s.now_ms, i == 0));
+    m.rows.push_back(row_model(jobs[window.first + i], panel, s, i == 0));
   }
   m.page = window.shown;
   m.page_count = std::max<std::uint64_t>(window.count, 1);
@@ -113,7 +117,7 @@ JobDetailModel job_detail_model(const PanelState& panel, const state::StoreState
   const api::ActivityDetail& detail = *panel.detail;
   const api::ActivityJob* listed = panel.selected ? listed_job(s, *panel.selected) : nullptr;
   m.command = text::mask_secrets(job_detail_title(panel.detail, listed));
-  m.facts = facts_of(detail, listed);
+  m.facts = facts_of(detail, listed, s.projects);
   if (detail.source && !detail.source->empty()) {
     m.source_heading = listed && api::job_runs_script(*listed) ? "脚本内容" : "完整命令";
     m.source = text::mask_secrets(*detail.source);

@@ -3,12 +3,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <chrono>
 #include <utility>
 #include <vector>
 
 #include "text/confirm_questions.hpp"
+#include "text/device_texts.hpp"
 #include "ui/pages/jobs/job_detail_pane.hpp"
 #include "ui/pages/jobs/job_row.hpp"
 #include "ui/runtime.hpp"
@@ -85,6 +87,9 @@ QWidget* error_box(const std::string& text) {
   return holder;
 }
 
+// The narrowest panel that shows the list and a job's detail side by side.
+constexpr int kSideBySideWidth = 640;
+
 // Half of the row beside the other half, whatever either holds.
 void share_width(QWidget* widget) {
   QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -104,6 +109,7 @@ JobsPanel::JobsPanel(state::Store& store, QWidget* parent)
 
   auto* split = new QWidget;
   auto* row = widgets::hbox(split, 16);
+  split_ = row;
   card_ = new widgets::Box(card_look());
   card_->setObjectName("jobs-card");
   share_width(card_);
@@ -139,6 +145,13 @@ JobsPanel::JobsPanel(state::Store& store, QWidget* parent)
 }
 
 JobsPanel::~JobsPanel() = default;
+
+void JobsPanel::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Halves of a narrow window would cut the rows and the facts: the detail goes below the list.
+  split_->setDirection(width() < kSideBySideWidth ? QBoxLayout::TopToBottom
+                                                  : QBoxLayout::LeftToRight);
+}
 
 void JobsPanel::on_store_changed() {
   if (auto pending = store_->take_open_job()) select_job(std::move(pending));
@@ -197,7 +210,8 @@ void JobsPanel::apply_detail(std::string job_id, std::uint64_t generation,
 
 void JobsPanel::on_stop_click(const api::ActivityJob& job) {
   if (state_.stopping) return;
-  state::confirm_then(this, text::stop_job_question(job.project),
+  const auto project = text::job_project_label(store_->state().projects, job.project);
+  state::confirm_then(this, text::stop_job_question(project.value_or("")),
                       [job_id = job.job_id](JobsPanel& panel) { panel.start_stop(job_id); });
 }
 

@@ -49,6 +49,9 @@ class JobsPanel final : public QWidget {
 
   const PanelState& state() const { return state_; }
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void fetch_detail(std::string job_id, std::uint64_t generation);
   void apply_detail(std::string job_id, std::uint64_t generation,
@@ -62,6 +65,7 @@ class JobsPanel final : public QWidget {
   PanelState state_;
   widgets::RenderScheduler renders_;
   QVBoxLayout* column_;
+  QBoxLayout* split_;
   widgets::ModelSection<std::string> error_box_;
   widgets::Box* card_;
   QVBoxLayout* card_column_;

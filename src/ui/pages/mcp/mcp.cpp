@@ -60,6 +60,7 @@ Mcp::Mcp(state::Store& store, QWidget* parent)
   title_row_ = static_cast<QHBoxLayout*>(title->layout());
   summary_ = title->findChild<QLabel*>();
   summary_->setObjectName(QStringLiteral("mcp-summary"));
+  summary_->setWordWrap(true);
   search_ = new QLineEdit;
   search_->setObjectName(QStringLiteral("mcp-search"));
   search_->setPlaceholderText(QStringLiteral("按 ID、名称或路径搜索"));

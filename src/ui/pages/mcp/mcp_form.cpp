@@ -51,11 +51,18 @@ QWidget* input_row(QWidget* input, QWidget* button, int gap) {
   return row;
 }
 
+// Each column keeps its own height at the top of the row: a column stretched to the row's height
+// spreads the spare height between its label and input, so the two labels would not line up.
 QWidget* two_columns(QWidget* left, QWidget* right, int gap) {
   auto* row = new QWidget;
   auto* layout = widgets::hbox(row, gap);
-  layout->addWidget(left, 1, Qt::AlignTop);
-  layout->addWidget(right, 1, Qt::AlignTop);
+  for (QWidget* field : {left, right}) {
+    auto* column = new QWidget;
+    auto* stack = widgets::vbox(column);
+    stack->addWidget(field);
+    stack->addStretch(1);
+    layout->addWidget(column, 1);
+  }
   return row;
 }
 

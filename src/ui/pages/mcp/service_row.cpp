@@ -290,14 +290,15 @@ QWidget* render_service_row(const ServiceRowModel& m, const RowActions& actions)
   auto* text_column = widgets::vbox(texts);
   text_column->addWidget(title_line(m.service));
   text_column->addWidget(path_line(m.service));
-  widgets::grows(texts);
-  layout->addWidget(texts, 1, Qt::AlignVCenter);
   if (!on) {
     dim(tile, 0.5);
     dim(texts, 0.5);
   }
-  layout->addWidget(badge(m, actions), 0, Qt::AlignVCenter);
-  layout->addWidget(row_actions(m, actions), 0, Qt::AlignVCenter);
+  auto* trailing = new QWidget;
+  auto* trailing_row = widgets::hbox(trailing, 12);
+  trailing_row->addWidget(badge(m, actions), 0, Qt::AlignVCenter);
+  trailing_row->addWidget(row_actions(m, actions), 0, Qt::AlignVCenter);
+  layout->addWidget(widgets::list_row_body(texts, trailing), 1, Qt::AlignVCenter);
   column->addWidget(row);
   if (m.panel) column->addWidget(tool_panel(m, actions));
   return wrapper;

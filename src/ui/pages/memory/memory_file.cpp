@@ -20,6 +20,7 @@
 #include "ui/widgets/box.hpp"
 #include "ui/widgets/btn.hpp"
 #include "ui/widgets/button.hpp"
+#include "ui/widgets/elided_label.hpp"
 #include "ui/widgets/flex.hpp"
 #include "ui/widgets/label.hpp"
 #include "ui/widgets/qstring.hpp"
@@ -372,7 +373,8 @@ QWidget* MemoryFile::render_viewing(const Body& body) {
   auto* row = widgets::hbox(header, 8);
   auto* texts = new QWidget;
   auto* lines = widgets::vbox(texts, 2);
-  QLabel* path = widgets::mono_text(qs(body.text), 12);
+  auto* path = new widgets::ElidedLabel(qs(body.text));
+  path->setFont(style::mono_font(12));
   path->setObjectName("mem-path");
   widgets::set_ink(path, style::Role::text_muted);
   lines->addWidget(path);
@@ -447,6 +449,7 @@ QWidget* MemoryFile::build_editor_box() {
   size_line_ = widgets::plain_label(QString{});
   size_line_->setObjectName("mem-size");
   size_line_->setFont(style::font_px(12));
+  size_line_->setWordWrap(true);
   widgets::grows(size_line_);
   row->addWidget(size_line_, 1, Qt::AlignVCenter);
   cancel_ = widgets::BtnEl("mem-cancel", "取消").render();

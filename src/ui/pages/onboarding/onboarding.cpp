@@ -9,6 +9,7 @@
 #include "ui/pages/onboarding/device_step_state.hpp"
 #include "ui/pages/onboarding/done_step.hpp"
 #include "ui/style/font.hpp"
+#include "ui/widgets/box.hpp"
 #include "ui/widgets/click_box.hpp"
 #include "ui/widgets/flex.hpp"
 #include "ui/widgets/label.hpp"
@@ -77,8 +78,15 @@ Onboarding::Onboarding(state::Store& store, bool preview, QWidget* parent)
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  widgets::vbox(this)->addWidget(scroll);
-  auto* page = new QWidget;
+  // The page and the strip of the scroll bar beside it paint the page's colour: the scroll area
+  // would show the platform's.
+  widgets::BoxLook page_look;
+  page_look.fill = widgets::Fill{Role::bg};
+  auto* backdrop = new widgets::Box(page_look);
+  widgets::vbox(this)->addWidget(backdrop);
+  widgets::vbox(backdrop)->addWidget(scroll);
+  auto* page = new widgets::Box(page_look);
+  page->setObjectName("onboard-page");
   scroll->setWidget(page);
   auto* centre = widgets::hbox(page, 0, {24, 40, 24, 40});
   centre->addStretch(1);

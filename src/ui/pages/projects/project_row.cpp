@@ -11,6 +11,7 @@
 #include "ui/widgets/btn.hpp"
 #include "ui/widgets/button.hpp"
 #include "ui/widgets/controls.hpp"
+#include "ui/widgets/elided_label.hpp"
 #include "ui/widgets/flex.hpp"
 #include "ui/widgets/label.hpp"
 #include "ui/widgets/layout.hpp"
@@ -19,6 +20,7 @@
 #include "ui/widgets/small_controls.hpp"
 #include "ui/widgets/text.hpp"
 #include "ui/widgets/text_input.hpp"
+#include "ui/widgets/wrap_row.hpp"
 
 namespace halvane::ui::pages::projects {
 namespace {
@@ -60,45 +62,45 @@ ProjectRow::ProjectRow(std::shared_ptr<const RowActions> actions, const ProjectR
   auto* texts = new QWidget;
   texts_column_ = widgets::vbox(texts, 2);
   texts_fade_ = fade(texts, 0.5);
-  path_ = widgets::mono_text(QString{}, 12);
+  path_ = new widgets::ElidedLabel(QString{});
+  path_->setFont(style::mono_font(12));
   widgets::set_ink(path_, style::Role::text_muted);
   texts_column_->addWidget(path_);
-  widgets::grows(texts);
-  texts->setMinimumWidth(0);
-  layout->addWidget(texts, 1, Qt::AlignVCenter);
 
+  auto* side = new QWidget;
+  auto* side_row = widgets::hbox(side, 12);
   auto* pills = new QWidget;
   pills_holder_ = widgets::vbox(pills);
-  layout->addWidget(pills, 0, Qt::AlignVCenter);
-
+  side_row->addWidget(pills, 0, Qt::AlignVCenter);
   auto* buttons = new QWidget;
   build_actions(buttons);
-  buttons->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  layout->addWidget(buttons, 0, Qt::AlignVCenter);
+  side_row->addWidget(buttons, 0, Qt::AlignVCenter);
+  layout->addWidget(widgets::list_row_body(texts, side), 1, Qt::AlignVCenter);
 
   show_model(model);
 }
 
 void ProjectRow::build_actions(QWidget* holder) {
-  auto* row = widgets::hbox(holder, 6);
+  // The buttons wrap too: together they are wider than the smallest window's row.
+  auto* row = new widgets::WrapRow(holder, 6, 6);
   switch_ = widgets::toggle_switch("proj-en", false, false);
   connect(switch_, &widgets::Mark::activated, this,
           [this] { actions_->toggle(model_.project, model_.project.enabled); });
-  row->addWidget(switch_, 0, Qt::AlignVCenter);
+  row->add(switch_);
   prompt_ = widgets::BtnEl("proj-prompt", "提示词")
                 .icon(style::Icon::copy)
                 .kind(widgets::BtnKind::Secondary)
                 .small()
                 .on_click([this] { actions_->prompt(model_.project); })
                 .render();
-  row->addWidget(prompt_, 0, Qt::AlignVCenter);
+  row->add(prompt_);
   skill_ = panel_el("proj-skill", "Skill", style::Icon::book, false).render();
-  row->addWidget(skill_, 0, Qt::AlignVCenter);
+  row->add(skill_);
   memory_ = panel_el("proj-mem", "记忆", style::Icon::file, false).render();
-  row->addWidget(memory_, 0, Qt::AlignVCenter);
+  row->add(memory_);
   remove_ = widgets::icon_btn("proj-del", style::Icon::trash, "移除项目");
   connect(remove_, &widgets::Mark::activated, this, [this] { actions_->remove(model_.project); });
-  row->addWidget(remove_, 0, Qt::AlignVCenter);
+  row->add(remove_);
 }
 
 void ProjectRow::show_model(const ProjectRowModel& model) {
@@ -116,7 +118,7 @@ void ProjectRow::show_model(const ProjectRowModel& model) {
   name_line_.place(texts_column_, 0, NameLine{model_.editing, model_.editing ? "" : p.name},
                    [this](const NameLine& line) { return render_name_line(line); });
   if (rename_input_ && actions_->take_rename_focus()) rename_input_->setFocus();
-  path_->setText(qs(text::display_path(p.path)));
+  path_->set_full_text(qs(text::display_path(p.path)));
   pills_.place(pills_holder_, 0, Pills{p.active_jobs, p.enabled, p.connected}, render_pills);
   update_controls();
 }
@@ -147,7 +149,7 @@ QWidget* ProjectRow::render_name_line(const NameLine& line) {
   if (line.editing) return render_editor();
   auto* holder = new QWidget;
   auto* row = widgets::hbox(holder, 4);
-  QLabel* name = widgets::plain_label(qs(line.name));
+  auto* name = new widgets::ElidedLabel(qs(line.name));
   name->setObjectName("proj-name");
   name->setFont(style::font_px(14, 500));
   widgets::set_ink(name, style::Role::text);

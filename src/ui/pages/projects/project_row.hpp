@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace widgets {
 class Box;
 class Button;
+class ElidedLabel;
 class IconButton;
 class Switch;
 }  // namespace widgets
@@ -89,7 +90,7 @@ class ProjectRow : public QWidget {
   QGraphicsOpacityEffect* texts_fade_;
   QVBoxLayout* texts_column_;
   widgets::ModelSection<NameLine> name_line_;
-  QLabel* path_;
+  widgets::ElidedLabel* path_;
   QVBoxLayout* pills_holder_;
   widgets::ModelSection<Pills> pills_;
   widgets::Switch* switch_;

@@ -21,6 +21,7 @@
 #include "ui/widgets/rows.hpp"
 #include "ui/widgets/small_controls.hpp"
 #include "ui/widgets/text.hpp"
+#include "ui/widgets/wrap_row.hpp"
 
 namespace halvane::ui::pages::settings {
 namespace {
@@ -38,9 +39,9 @@ using Row = std::pair<QString, QWidget*>;
 
 QWidget* button_row(const std::vector<widgets::Button*>& buttons) {
   auto* holder = new QWidget;
-  auto* row = widgets::hbox(holder, 8, {0, 14, 0, 0});
-  for (widgets::Button* button : buttons) row->addWidget(button);
-  row->addStretch(1);
+  // A narrow window moves the last buttons to a second line.
+  auto* row = new widgets::WrapRow(holder, 8, 8, {0, 14, 0, 0});
+  for (widgets::Button* button : buttons) row->add(button);
   return holder;
 }
 

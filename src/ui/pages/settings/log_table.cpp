@@ -5,6 +5,7 @@
 
 #include "ui/style/font.hpp"
 #include "ui/widgets/box.hpp"
+#include "ui/widgets/elided_label.hpp"
 #include "ui/widgets/flex.hpp"
 #include "ui/widgets/label.hpp"
 #include "ui/widgets/layout.hpp"
@@ -12,11 +13,10 @@
 namespace halvane::ui::pages::settings {
 namespace {
 
-QLabel* cut_label(const QString& text) {
-  QLabel* label = widgets::plain_label(text);
-  label->setWordWrap(false);
-  return label;
-}
+// A shared column's part of the width, weighed against the fixed columns' widths.
+constexpr int kShareStretch = 120;
+
+QLabel* cut_label(const QString& text) { return new widgets::ElidedLabel(text); }
 
 }  // namespace
 
@@ -33,14 +33,15 @@ QWidget* table_row(const std::vector<TableCell>& cells, bool header, bool last) 
     if (auto* label = qobject_cast<QLabel*>(cell.content)) {
       widgets::set_ink(label, header ? style::Role::text_muted : style::Role::text);
     }
-    if (cell.width > 0) {
-      cell.content->setFixedWidth(cell.width);
-      layout->addWidget(cell.content, 0, Qt::AlignVCenter);
-    } else {
-      // Ignored: the cell takes its share whatever its text's width, and cuts the text.
-      cell.content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-      layout->addWidget(cell.content, 1);
+    // Every cell takes its share whatever its text's width and ends a text that does not fit in
+    // "…"; a fixed column keeps its width while the row has room and narrows with the others in
+    // a narrow window, so that no column is squeezed to a letter or two.
+    cell.content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    if (!qobject_cast<QLabel*>(cell.content)) {
+      cell.content->setMinimumWidth(cell.content->minimumSizeHint().width());
     }
+    if (cell.width > 0) cell.content->setMaximumWidth(cell.width);
+    layout->addWidget(cell.content, cell.width > 0 ? cell.width : kShareStretch);
   }
   return row;
 }

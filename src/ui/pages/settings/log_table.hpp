@@ -4,12 +4,13 @@
 #include <vector>
 
 // The rows of the access log's tables: fixed-width and sharing cells that never wrap, a text
-// that does not fit being cut at the cell's edge.
+// that does not fit ending in "…".
 namespace halvane::ui::pages::settings {
 
 struct TableCell {
   QWidget* content;
-  // 0: the cell shares the width left by the fixed ones.
+  // 0: the cell shares the width left by the fixed ones. A fixed width narrows only when the row
+  // is too narrow for all of them.
   int width = 0;
 };
 

@@ -56,17 +56,36 @@ QWidget* value_text(const QString& text) {
   return holder;
 }
 
-// A row places its value at the value's own size, so the text keeps its whole width (an ignored
-// or wrapped one would be cut short) and may shrink only when the row is narrower.
+namespace {
+
+// Asks for the whole width of its one-line text, so a row places the value at full length while
+// it has room; a narrower row shrinks it and the text wraps (a path between its segments). A
+// wrapping label alone would ask for a width of its own choosing and wrap short values early.
+class MonoValueHolder final : public QWidget {
+ public:
+  explicit MonoValueHolder(QLabel* label) : label_(label) {
+    widgets::vbox(this)->addWidget(label);
+    setMinimumWidth(0);
+  }
+  QSize sizeHint() const override {
+    const int width = label_->fontMetrics().horizontalAdvance(label_->text()) + 1;
+    return {width, heightForWidth(width)};
+  }
+  QSize minimumSizeHint() const override { return {0, label_->fontMetrics().height()}; }
+
+ private:
+  QLabel* label_;
+};
+
+}  // namespace
+
 QWidget* mono_value_text(const QString& text) {
-  auto* holder = new QWidget;
-  holder->setMinimumWidth(0);
   QLabel* label = widgets::mono_selectable(text, 12);
   widgets::set_ink(label, style::Role::text);
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  label->setWordWrap(true);
   label->setMinimumWidth(0);
-  widgets::vbox(holder)->addWidget(label);
-  return holder;
+  return new MonoValueHolder(label);
 }
 
 }  // namespace halvane::ui::pages::settings

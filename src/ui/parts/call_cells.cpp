@@ -128,8 +128,9 @@ Role call_time_ink(bool running) { return running ? Role::text_muted : Role::tex
 Role call_duration_ink(bool running) { return running ? Role::info_text : Role::text_muted; }
 
 Role call_title_ink(const api::CallEvent& call) {
-  if (api::call_state_of(call) == api::CallState::Error) return Role::err_text;
-  return call.summary.empty() ? Role::text_faint : Role::text;
+  // The tool name that stands in for a missing summary is faint whatever the call's state.
+  if (call.summary.empty()) return Role::text_faint;
+  return api::call_state_of(call) == api::CallState::Error ? Role::err_text : Role::text;
 }
 
 QWidget* call_time_cell(const QString& when, bool running) {

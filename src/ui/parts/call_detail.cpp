@@ -75,10 +75,7 @@ std::size_t char_count(std::string_view text) {
 QWidget* exit_code_value(const api::CallEvent& call) {
   const std::int64_t code = *call.exit_code;
   const api::CallState state = api::call_state_of(call);
-  Role ink = Role::text;
-  if (code == 0) ink = Role::ok_text;
-  if (code != 0 && state == api::CallState::Error) ink = Role::err_text;
-  QLabel* value = plain(QString::number(code), ink);
+  QLabel* value = plain(QString::number(code), exit_code_ink(call));
   value->setFont(style::font_weight(600));
   value->setObjectName("call-exit");
   if (state == api::CallState::Ok && code != 0) return value_with_remark(value, "（符合预期）");
@@ -173,6 +170,12 @@ QLabel* raw_label(const QString& text) {
 std::string detail_copy_text(const api::CallEvent& call, const std::optional<fmt::CallArgs>& args) {
   if (args && args->copy_text) return text::mask_secrets(*args->copy_text);
   return text::mask_secrets(call.summary.empty() ? call.args : call.summary);
+}
+
+Role exit_code_ink(const api::CallEvent& call) {
+  const std::int64_t code = call.exit_code.value_or(0);
+  if (code == 0) return Role::ok_text;
+  return api::call_state_of(call) == api::CallState::Error ? Role::err_text : Role::text;
 }
 
 bool shows_message_section(const api::CallEvent& call) {

@@ -24,6 +24,9 @@ std::string detail_copy_text(const api::CallEvent& call, const std::optional<fmt
 // A long message is worth its own section unless the exit code and the error output tell it.
 bool shows_message_section(const api::CallEvent& call);
 
+// The exit code's ink: 0 succeeded; another code is an error only for a call that failed.
+style::Role exit_code_ink(const api::CallEvent& call);
+
 QWidget* render_call_detail(const CallRowModel& model,
                             const std::shared_ptr<const CallRowContext>& context);
 

@@ -3,6 +3,7 @@
 #include <QAccessibleWidget>
 
 #include "ui/widgets/button.hpp"
+#include "ui/widgets/click_box.hpp"
 #include "ui/widgets/link.hpp"
 
 namespace widgets {
@@ -38,12 +39,26 @@ class ButtonAccessible : public QAccessibleWidget {
   Button* button() const { return static_cast<Button*>(widget()); }
 };
 
+class ClickBoxAccessible : public QAccessibleWidget {
+ public:
+  explicit ClickBoxAccessible(ClickBox* box) : QAccessibleWidget(box, QAccessible::Button) {}
+
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& action) override {
+    if (action == pressAction()) emit static_cast<ClickBox*>(widget())->clicked();
+  }
+};
+
 QAccessibleInterface* factory(const QString& key, QObject* object) {
   if (key == QLatin1String("widgets::Link")) {
     return new LinkAccessible(static_cast<Link*>(object));
   }
   if (key == QLatin1String("widgets::Button")) {
     return new ButtonAccessible(static_cast<Button*>(object));
+  }
+  if (key == QLatin1String("widgets::ClickBox")) {
+    auto* box = static_cast<ClickBox*>(object);
+    if (box->is_button()) return new ClickBoxAccessible(box);
   }
   return nullptr;
 }

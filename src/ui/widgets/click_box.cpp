@@ -1,6 +1,10 @@
 #include "ui/widgets/click_box.hpp"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <utility>
+
+#include "ui/widgets/accessibility.hpp"
 
 namespace widgets {
 
@@ -12,6 +16,27 @@ ClickBox::ClickBox(widgets::BoxLook look, QWidget* parent) : widgets::Box(std::m
 void ClickBox::enterEvent(QEnterEvent* event) {
   widgets::Box::enterEvent(event);
   emit entered();
+}
+
+void ClickBox::leaveEvent(QEvent* event) {
+  widgets::Box::leaveEvent(event);
+  emit left();
+}
+
+void ClickBox::act_as_button() {
+  install_accessibility();
+  button_ = true;
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void ClickBox::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if (button_ && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+    event->accept();
+    emit clicked();
+    return;
+  }
+  widgets::Box::keyPressEvent(event);
 }
 
 void ClickBox::mousePressEvent(QMouseEvent* event) {

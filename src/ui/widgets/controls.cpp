@@ -119,7 +119,7 @@ void IconButton::set_inactive(bool inactive) {
 void IconButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setOpacity(inert() ? 0.35 : 1.0);
+  painter.setOpacity(opacity());
   if (!inert() && underMouse()) {
     BoxLook look;
     look.radius = 8;

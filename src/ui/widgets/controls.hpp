@@ -45,13 +45,17 @@ class RadioMark : public Mark {
   bool selected_;
 };
 
-// A square icon button with a tooltip. An inactive one is dimmed to 0.35 and does nothing.
+// A square icon button with a tooltip. An inactive one is dimmed (to 0.4 unless told otherwise)
+// and does nothing.
 class IconButton : public Mark {
   Q_OBJECT
  public:
   IconButton(const QString& id, style::Icon icon, const QString& tooltip, int side = 32,
              QWidget* parent = nullptr);
   void set_inactive(bool inactive);
+  void set_inactive_opacity(double opacity) { inactive_opacity_ = opacity; }
+  // The opacity it is painted at.
+  double opacity() const { return inert() ? inactive_opacity_ : 1.0; }
   style::Icon icon_value() const { return icon_; }
   QSize sizeHint() const override { return {side_, side_}; }
 
@@ -61,6 +65,7 @@ class IconButton : public Mark {
  private:
   style::Icon icon_;
   int side_;
+  double inactive_opacity_ = 0.4;
 };
 
 }  // namespace widgets

@@ -37,10 +37,18 @@ Pager::Pager(const QString& prefix, bool latest, PageFn on_page, QWidget* parent
   setObjectName(prefix);
   setFont(style::font_px(12.5));
   auto* layout = hbox(this, 12, {16, 9, 12, 8});
+  auto* texts = new QWidget;
+  auto* text_row = hbox(texts);
   summary_ = plain_label(QString{});
   set_ink(summary_, style::Role::text_muted);
-  grows(summary_);
-  layout->addWidget(summary_, 1, Qt::AlignVCenter);
+  text_row->addWidget(summary_, 0, Qt::AlignVCenter);
+  note_ = plain_label(QString{});
+  note_->setObjectName(prefix + QStringLiteral("-note"));
+  set_ink(note_, style::Role::text_faint);
+  grows(note_);
+  text_row->addWidget(note_, 1, Qt::AlignVCenter);
+  grows(texts);
+  layout->addWidget(texts, 1, Qt::AlignVCenter);
 
   auto* controls = new QWidget;
   auto* row = hbox(controls, 4);
@@ -50,6 +58,7 @@ Pager::Pager(const QString& prefix, bool latest, PageFn on_page, QWidget* parent
   }
   prev_ = new IconButton(prefix + QStringLiteral("-prev"), style::Icon::chevron_left,
                          QStringLiteral("上一页"), 30);
+  prev_->set_inactive_opacity(0.35);
   connect(prev_, &Mark::activated, this, [this] { go(page_ - 1); });
   row->addWidget(prev_, 0, Qt::AlignVCenter);
   page_text_ = plain_label(QString{});
@@ -59,17 +68,21 @@ Pager::Pager(const QString& prefix, bool latest, PageFn on_page, QWidget* parent
   row->addWidget(page_text_, 0, Qt::AlignVCenter);
   next_ = new IconButton(prefix + QStringLiteral("-next"), style::Icon::chevron,
                          QStringLiteral("下一页"), 30);
+  next_->set_inactive_opacity(0.35);
   connect(next_, &Mark::activated, this, [this] { go(page_ + 1); });
   row->addWidget(next_, 0, Qt::AlignVCenter);
   layout->addWidget(controls, 0, Qt::AlignVCenter);
   set_state(QString{}, 0, 0, false);
 }
 
-void Pager::set_state(const QString& summary, std::uint64_t page, std::uint64_t count, bool more) {
+void Pager::set_state(const QString& summary, std::uint64_t page, std::uint64_t count, bool more,
+                      const QString& note) {
   page_ = page;
   count_ = count;
   more_ = more;
   summary_->setText(summary);
+  note_->setText(note);
+  note_->setVisible(!note.isEmpty());
   if (latest_) latest_->set_el(latest_el(prefix_, page == 0).on_click([this] { go(0); }));
   prev_->set_inactive(page < 1);
   next_->set_inactive(!(page + 1 < count || more));

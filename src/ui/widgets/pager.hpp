@@ -25,8 +25,10 @@ class Pager : public Box {
 
   Pager(const QString& prefix, bool latest, PageFn on_page, QWidget* parent = nullptr);
 
-  // A view's next render brings the pager in line in place.
-  void set_state(const QString& summary, std::uint64_t page, std::uint64_t count, bool more);
+  // A view's next render brings the pager in line in place. The note follows the summary in
+  // the faint ink (element id: the prefix followed by "-note").
+  void set_state(const QString& summary, std::uint64_t page, std::uint64_t count, bool more,
+                 const QString& note = {});
 
   QString page_text() const;
 
@@ -36,6 +38,7 @@ class Pager : public Box {
   QString prefix_;
   std::shared_ptr<PageFn> on_page_;
   QLabel* summary_;
+  QLabel* note_;
   Button* latest_ = nullptr;
   IconButton* prev_;
   QLabel* page_text_;

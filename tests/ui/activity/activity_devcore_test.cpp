@@ -80,13 +80,17 @@ class ActivityAgainstDevCore : public test_support::DevCoreUiTest {
     return l ? l->text() : QString();
   }
   // The pager's summary, empty while the pager is hidden.
+  // The range, followed by the paging note while it shows.
   QString pager_text() const {
     QWidget* pager = find("act-pager");
     if (!pager || pager->isHidden()) return {};
+    QString text;
     for (QLabel* l : pager->findChildren<QLabel*>()) {
-      if (l->text().startsWith("第")) return l->text();
+      if (l->text().startsWith("第")) text = l->text();
     }
-    return {};
+    auto* note = pager->findChild<QLabel*>("act-pager-note");
+    if (note && !note->isHidden()) text += note->text();
+    return text;
   }
   std::size_t recorded(const std::string& method, const std::string& path) const {
     std::size_t n = 0;

@@ -1,7 +1,9 @@
 // The activity page over a Store fed by hand: the open row's detail and what it copies, one open
 // row at a time, the highlight of new calls, the search box across ticks, pausing, the chips,
 // the clear button and the feed's failure.
+#include <QApplication>
 #include <QClipboard>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 #include "ui/widgets/button.hpp"
 #include "ui/widgets/code_area.hpp"
 #include "ui/widgets/elided_label.hpp"
+#include "ui/widgets/pager.hpp"
 
 namespace activity_test {
 
@@ -246,6 +249,64 @@ TEST_F(ActivityPage, AFailingFeedShowsTheCalloutAndWaitsKeepingItsCalls) {
   EXPECT_TRUE(visible(find("act-feed-error")));
   EXPECT_EQ(text_of("act-state"), "等待后台服务");
   EXPECT_TRUE(visible(find("call-1")));
+}
+
+TEST_F(ActivityPage, ThePagingNoteIsFainterThanTheRangeItFollows) {
+  std::vector<api::CallEvent> calls;
+  for (std::uint64_t id = 51; id >= 1; --id) calls.push_back(shell_call(id, "ls"));
+  feed(std::move(calls), true);
+  open_page();
+  EXPECT_FALSE(visible(find("act-pager-note")));
+  click("act-pager-next");
+  settle();
+  auto* note = find<QLabel>("act-pager-note");
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(visible(note));
+  EXPECT_EQ(note->text(), " · 翻页时已暂停刷新，回到第 1 页自动继续");
+  EXPECT_EQ(note->property("ink").toString(), "text_faint");
+  for (QLabel* label : find("act-pager")->findChildren<QLabel*>()) {
+    if (label->text().startsWith("第 51–51 条")) {
+      EXPECT_EQ(label->property("ink").toString(), "text_muted");
+    }
+  }
+}
+
+TEST_F(ActivityPage, TheUnselectedTabsTextTurnsToTheTextInkOnHover) {
+  open_page();
+  const auto ink = [&](const char* id) {
+    return find(QString::fromLatin1(id))->property("ink").toString();
+  };
+  EXPECT_EQ(ink("tab-jobs-label"), "text_muted");
+  QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+  QApplication::sendEvent(find("tab-jobs"), &enter);
+  EXPECT_EQ(ink("tab-jobs-label"), "text");
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(find("tab-jobs"), &leave);
+  EXPECT_EQ(ink("tab-jobs-label"), "text_muted");
+  QApplication::sendEvent(find("tab-calls"), &leave);
+  EXPECT_EQ(ink("tab-calls-label"), "text") << "the selected tab keeps its ink";
+}
+
+TEST_F(ActivityPage, AChipOnPageThreeShowsPageOneOfTheFrozenCopy) {
+  // 53 of 160 calls fail: two pages of failed calls, so a page left at 3 would show the second.
+  std::vector<api::CallEvent> calls;
+  for (std::uint64_t id = 160; id >= 1; --id) {
+    calls.push_back(shell_call(id, "step " + std::to_string(id), id % 3 == 0 ? "error" : "ok"));
+  }
+  feed(std::move(calls), true);
+  open_page();
+  click("act-pager-next");
+  click("act-pager-next");
+  settle();
+  ASSERT_EQ(find<widgets::Pager>("act-pager")->page_text(), "3 / 4");
+  feed({shell_call(500, "new", "error")});
+  click("act-filter-5");
+  settle();
+  EXPECT_EQ(find<widgets::Pager>("act-pager")->page_text(), "1 / 2");
+  EXPECT_TRUE(visible(find("call-159"))) << "the newest failed call of the frozen copy";
+  EXPECT_FALSE(visible(find("call-500")));
+  EXPECT_EQ(text_of("act-failed"), "失败 53") << "counted over the frozen copy";
+  EXPECT_EQ(text_of("act-pause"), "继续 · 1 条新调用");
 }
 
 TEST_F(ActivityPage, TheJobsTabKeepsTheViewAndComesBack) {

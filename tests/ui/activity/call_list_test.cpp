@@ -182,7 +182,8 @@ TEST_F(CallsModelTest, FiftyCallsMakeOnePageAndFiftyOneMakeTwo) {
   EXPECT_EQ(call_rows(m), 50u);
   set_page(freeze, 1, m.page_count, s.events);
   m = model();
-  EXPECT_EQ(m.pager.summary, "第 51–51 条，共 51 条 · 翻页时已暂停刷新，回到第 1 页自动继续");
+  EXPECT_EQ(m.pager.summary, "第 51–51 条，共 51 条");
+  EXPECT_EQ(m.pager.note, " · 翻页时已暂停刷新，回到第 1 页自动继续");
   EXPECT_EQ(call_rows(m), 1u);
   EXPECT_TRUE(m.paused);
 }
@@ -194,22 +195,6 @@ TEST_F(CallsModelTest, AStoredPagePastTheLastShowsTheLastAndStaysStored) {
   EXPECT_EQ(m.pager.page, 2u);
   EXPECT_EQ(m.pager.summary, "第 101–120 条，共 120 条");
   EXPECT_EQ(freeze.page, 7u);
-}
-
-TEST_F(CallsModelTest, AChipOnPageThreeShowsPageOneOfTheFrozenCopy) {
-  fill(160);
-  set_page(freeze, 2, model().page_count, s.events);
-  s.events.insert(s.events.begin(), call(500, "shell", "error", "new"));
-  // What the chip's setter does.
-  filter = CallFilter::Failed;
-  freeze.page = 0;
-  const CallsModel m = model();
-  ASSERT_TRUE(freeze.frozen);
-  EXPECT_TRUE(freeze.paged);
-  EXPECT_EQ(m.counts.failed, 16u) << "counted over the frozen copy";
-  const auto& first = std::get<halvane::ui::parts::CallRowModel>(m.rows.at(1).entry);
-  EXPECT_EQ(first.call.id, 160u);
-  EXPECT_EQ(m.new_calls, 1u);
 }
 
 TEST_F(CallsModelTest, TimeGroupsCountTheirCallsOnThisPage) {

@@ -132,13 +132,16 @@ TEST_F(CompactRow, ShowsTheCallOnOneLine) {
 }
 
 TEST_F(CompactRow, WithoutSummaryTheToolNameIsFaint) {
-  api::CallEvent c = call(7, "ok", "read");
-  QWidget* r = row(c);
-  EXPECT_EQ(title(r), "run_shell");
-  EXPECT_EQ(r->findChild<QLabel*>("call-title")->property("ink").toString(), "text_faint");
-  EXPECT_FALSE(labels(r).contains("$"));
-  EXPECT_TRUE(labels(r).contains("—")) << "no duration known";
-  EXPECT_EQ(r->findChild<QWidget*>("call-chip"), nullptr);
+  for (const char* state : {"ok", "error"}) {
+    SCOPED_TRACE(state);
+    api::CallEvent c = call(7, state, "read");
+    QWidget* r = row(c);
+    EXPECT_EQ(title(r), "run_shell");
+    EXPECT_EQ(r->findChild<QLabel*>("call-title")->property("ink").toString(), "text_faint");
+    EXPECT_FALSE(labels(r).contains("$"));
+    EXPECT_TRUE(labels(r).contains("—")) << "no duration known";
+    EXPECT_EQ(r->findChild<QWidget*>("call-chip"), nullptr);
+  }
 }
 
 TEST_F(CompactRow, ARunningCallCountsUpFromItsStart) {

@@ -1,5 +1,8 @@
 // The page's tool checks: one service at a time in list order, the states they leave in the
 // process-wide cache, the badges and the summary they make.
+#include <QAccessible>
+#include <QTest>
+
 #include "mcp_fixture.hpp"
 #include "ui/widgets/controls.hpp"
 
@@ -139,6 +142,26 @@ TEST_F(McpChecks, TheToolPanelListsToolsWithTheirTexts) {
   click(find("mcp-tools-0"));
   settle();
   EXPECT_EQ(find("mcp-tool-list-0"), nullptr);
+}
+
+// Assistive technology and the keyboard reach the badge as a button.
+TEST_F(McpChecks, TheToolsBadgeIsAButtonThatSpaceAndEnterPress) {
+  list({{"a"}});
+  core_.ok(tools_route("a"), tools_body({"read"}));
+  open_page();
+  QWidget* badge = find("mcp-tools-0");
+  ASSERT_NE(badge, nullptr);
+  QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(badge);
+  ASSERT_NE(a11y, nullptr);
+  EXPECT_EQ(a11y->role(), QAccessible::Button);
+  EXPECT_EQ(a11y->text(QAccessible::Name), "展开工具列表（1 个）");
+  EXPECT_TRUE(badge->focusPolicy() & Qt::TabFocus);
+  QTest::keyClick(badge, Qt::Key_Space);
+  settle();
+  EXPECT_NE(find("mcp-tool-list-0"), nullptr) << "Space opens the tool list";
+  QTest::keyClick(find("mcp-tools-0"), Qt::Key_Return);
+  settle();
+  EXPECT_EQ(find("mcp-tool-list-0"), nullptr) << "Enter closes it";
 }
 
 }  // namespace

@@ -190,8 +190,10 @@ TEST_F(MemoryFileTest, TheViewShowsTheFileItsAgeAndItsDeleteButton) {
       asked->body,
       "将删除 C:\\w\\a\\.agents\\MEMORY.md。删除后 AI 助手不再看到这些内容，此操作不能撤销。");
   EXPECT_TRUE(file->saving());
-  EXPECT_TRUE(find<widgets::IconButton>("mem-del") == nullptr ||
-              find<widgets::IconButton>("mem-del")->inert());
+  auto* del = find<widgets::IconButton>("mem-del");
+  ASSERT_NE(del, nullptr) << "the delete button stays while the deletion is sent";
+  EXPECT_TRUE(del->inert());
+  EXPECT_DOUBLE_EQ(del->opacity(), 0.4);
 }
 
 TEST_F(MemoryFileTest, NotesHintsAndStatesBeforeTheFile) {

@@ -199,7 +199,9 @@ TEST_F(SkillsPanelTest, ARefusalKeepsTheFormAndTheNextTryClearsIt) {
   EXPECT_EQ(panel->name_input()->text(), "dup");
   core_.ok(kOpen, R"({"ok":true})");
   const std::size_t lists = core_.sent_to(kList).size();
+  ASSERT_FALSE(panel->error().empty()) << "the second try was refused too";
   click("sk-open");
+  EXPECT_TRUE(panel->error().empty()) << "opening the folder empties the error first";
   settle();
   EXPECT_EQ(bodies(kOpen), std::vector<std::string>{R"({"id":"p1"})"});
   EXPECT_EQ(core_.sent_to(kList).size(), lists + 1);

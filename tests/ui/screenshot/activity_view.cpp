@@ -1,6 +1,8 @@
-// The activity page with calls of every kind in three time groups and one open row; and the page
-// of a computer whose assistants have not called anything yet.
+// The activity page with calls of every kind in three time groups and one open row; the page
+// of a computer whose assistants have not called anything yet; and a second page of 60 calls,
+// paused by paging, with the pointer over the jobs tab.
 #include <QApplication>
+#include <QEnterEvent>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -96,9 +98,45 @@ std::unique_ptr<QWidget> build_activity(bool empty) {
   return frame;
 }
 
+Store& paged_store() {
+  static Store* s = nullptr;
+  if (!s) {
+    screenshot_runtime();
+    s = new Store(halvane::ui::state::PrefsFile(HALVANE_TEST_ROOT +
+                                                std::string("/screenshot-activity-paged.json")));
+    api::CallPage page;
+    page.epoch = 1;
+    page.rev = 60;
+    page.reset = true;
+    for (std::uint64_t id = 60; id >= 1; --id) {
+      page.events.push_back(call(id, std::int64_t(61 - id) * 30'000, "shell", "run_shell",
+                                 "make step-" + std::to_string(id), id % 7 ? "ok" : "error",
+                                 "p-app", 420));
+    }
+    s->apply_call_page(std::move(page));
+  }
+  return *s;
+}
+
+std::unique_ptr<QWidget> build_paged_activity() {
+  auto frame = std::make_unique<QWidget>();
+  auto* layout = new QVBoxLayout(frame.get());
+  layout->setContentsMargins(28, 24, 28, 24);
+  auto* page = new Activity(paged_store());
+  layout->addWidget(page);
+  QApplication::processEvents();
+  page->set_page(1, 2);
+  QApplication::processEvents();
+  QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+  QApplication::sendEvent(page->findChild<QWidget*>("tab-jobs"), &enter);
+  return frame;
+}
+
 [[maybe_unused]] const bool kRegistered =
     register_screenshot_view("activity", {[] { return build_activity(false); }, {1200, 1100}}) &&
-    register_screenshot_view("activity-empty", {[] { return build_activity(true); }, {1200, 640}});
+    register_screenshot_view("activity-empty",
+                             {[] { return build_activity(true); }, {1200, 640}}) &&
+    register_screenshot_view("activity-paged", {build_paged_activity, {1200, 700}});
 
 }  // namespace
 }  // namespace activity_view

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -106,12 +107,24 @@ QImage render_both(const ScreenshotView& view, bool fixed_height = false) {
   return out;
 }
 
+// How many different colours the picture holds, counting up to `cap`.
+std::size_t colours_in(const QImage& image, std::size_t cap) {
+  std::set<QRgb> seen;
+  for (int y = 0; y < image.height() && seen.size() < cap; ++y) {
+    for (int x = 0; x < image.width() && seen.size() < cap; ++x) seen.insert(image.pixel(x, y));
+  }
+  return seen.size();
+}
+
+// Each theme's picture has content (text and controls make many colours, a blank view one or
+// two), and the two themes paint it differently.
 TEST(Screenshot, EveryViewRendersInBothThemes) {
   ASSERT_FALSE(screenshot_views().empty());
   for (const auto& [name, view] : screenshot_views()) {
-    const QImage image = render_both(view);
-    EXPECT_GE(image.width(), 2 * view.size.width()) << name;
-    EXPECT_GE(image.height(), view.size.height()) << name;
+    const QImage light = render_in_theme(view, false), dark = render_in_theme(view, true);
+    EXPECT_GE(colours_in(light, 16), 16u) << name;
+    EXPECT_GE(colours_in(dark, 16), 16u) << name;
+    EXPECT_NE(light, dark) << name;
   }
 }
 

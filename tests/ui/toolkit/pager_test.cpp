@@ -55,6 +55,7 @@ TEST(Pager, PageTextAndWhichControlsLive) {
     ASSERT_TRUE(prev && next);
     EXPECT_EQ(!prev->inert(), c.prev_live);
     EXPECT_EQ(!next->inert(), c.next_live);
+    EXPECT_DOUBLE_EQ(prev->opacity(), c.prev_live ? 1.0 : 0.35) << "the pager dims to 0.35";
     EXPECT_EQ(prev->cursor().shape(), c.prev_live ? Qt::PointingHandCursor : Qt::ArrowCursor);
     auto* latest = shown.find<widgets::Button>("act-pager-latest");
     EXPECT_EQ(latest != nullptr, c.latest);

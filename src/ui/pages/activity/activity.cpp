@@ -225,7 +225,7 @@ void Activity::render_calls(const state::StoreState& s) {
   for (const ListRow& row : m.rows) rows.push_back({row.id, row.entry});
   rows_->sync(std::move(rows));
   pager_->setVisible(m.pager.shown);
-  pager_->set_state(qs(m.pager.summary), m.pager.page, m.pager.count, false);
+  pager_->set_state(qs(m.pager.summary), m.pager.page, m.pager.count, false, qs(m.pager.note));
 }
 
 }  // namespace halvane::ui::pages::activity

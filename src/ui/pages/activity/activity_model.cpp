@@ -16,12 +16,9 @@ ListState list_state(const state::StoreState& s, const ListFreeze& freeze) {
   return s.activity_error ? ListState::Waiting : ListState::Live;
 }
 
-std::string pager_summary(const widgets::PageWindow& window, std::size_t matching, bool note) {
-  std::string text = "第 " + std::to_string(window.first + 1) + "–" +
-                     std::to_string(window.first + window.size) + " 条，共 " +
-                     std::to_string(matching) + " 条";
-  if (note) text += " · 翻页时已暂停刷新，回到第 1 页自动继续";
-  return text;
+std::string pager_summary(const widgets::PageWindow& window, std::size_t matching) {
+  return "第 " + std::to_string(window.first + 1) + "–" +
+         std::to_string(window.first + window.size) + " 条，共 " + std::to_string(matching) + " 条";
 }
 
 // The page's calls cut into time groups, each under its header.
@@ -100,7 +97,8 @@ CallsModel calls_model(const state::StoreState& s, const ListView& view) {
   m.rows = list_rows(s, view, page_calls, several);
   if (window.count >= 2) {
     const bool note = window.shown != 0 && view.freeze.frozen && view.freeze.paged;
-    m.pager = {true, pager_summary(window, matching.size(), note), window.shown, window.count};
+    m.pager = {true, pager_summary(window, matching.size()),
+               note ? " · 翻页时已暂停刷新，回到第 1 页自动继续" : "", window.shown, window.count};
   }
   return m;
 }

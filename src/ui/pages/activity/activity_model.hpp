@@ -63,6 +63,8 @@ struct ListRow {
 struct PagerModel {
   bool shown = false;
   std::string summary;
+  // Shown after the summary in a fainter ink; empty when there is none.
+  std::string note;
   std::uint64_t page = 0;
   std::uint64_t count = 0;
   bool operator==(const PagerModel&) const = default;

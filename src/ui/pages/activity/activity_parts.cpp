@@ -38,7 +38,14 @@ QWidget* render_tab(const QString& id, ActivityTab tab, bool selected, Icon icon
   layout->addWidget(widgets::icon(icon, selected ? Role::accent : Role::text_muted, 15), 0,
                     Qt::AlignVCenter);
   QLabel* text = widgets::plain_label(label);
+  text->setObjectName(id + QStringLiteral("-label"));
   widgets::set_ink(text, selected ? Role::text : Role::text_muted);
+  if (!selected) {
+    QObject::connect(box, &widgets::ClickBox::entered, text,
+                     [text] { widgets::set_ink(text, Role::text); });
+    QObject::connect(box, &widgets::ClickBox::left, text,
+                     [text] { widgets::set_ink(text, Role::text_muted); });
+  }
   layout->addWidget(text, 0, Qt::AlignVCenter);
   if (badge)
     layout->addWidget(widgets::count_badge(badge->first, badge->second), 0, Qt::AlignVCenter);

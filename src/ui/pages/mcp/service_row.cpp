@@ -56,9 +56,10 @@ QWidget* waiting_badge(std::size_t n, const QString& label) {
 QWidget* clickable_badge(std::size_t n, const QString& label, Tone tone, const QString& spoken,
                          std::function<void()> click) {
   auto* box = new widgets::ClickBox;
+  // Before anything asks assistive technology about the box.
+  box->act_as_button();
   box->setObjectName(numbered("mcp-tools", n));
   box->setAccessibleName(spoken);
-  box->setCursor(Qt::PointingHandCursor);
   widgets::hbox(box)->addWidget(widgets::status_pill(label, tone, false));
   QObject::connect(box, &widgets::ClickBox::clicked, box, std::move(click));
   return box;

@@ -173,6 +173,8 @@ void SkillsPanel::on_skills_loaded(std::expected<api::ProjectSkills, api::ApiErr
 }
 
 void SkillsPanel::request_skill_folder_open() {
+  error_.clear();
+  renders_.request();
   state::spawn_request(
       this, [id = project_id_] { return api::open_project_skills(id); },
       [](SkillsPanel& panel, std::expected<api::Json, api::ApiError> result) {

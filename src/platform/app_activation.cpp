@@ -32,6 +32,11 @@ void activate_app_by_pid(pid_t pid) {
       app, sel_registerName("activateWithOptions:"), kAllWindows);
 }
 
+void hide_app() {
+  id app = send(reinterpret_cast<id>(objc_getClass("NSApplication")), "sharedApplication");
+  reinterpret_cast<void (*)(id, SEL, id)>(objc_msgSend)(app, sel_registerName("hide:"), nullptr);
+}
+
 void hide_other_apps() {
   id app = send(reinterpret_cast<id>(objc_getClass("NSApplication")), "sharedApplication");
   reinterpret_cast<void (*)(id, SEL, id)>(objc_msgSend)(
@@ -52,6 +57,7 @@ void use_as_services_menu(void* ns_menu) {
 #else
 void become_accessory_app() {}
 void activate_app_by_pid(pid_t) {}
+void hide_app() {}
 void hide_other_apps() {}
 void unhide_all_apps() {}
 void use_as_services_menu(void*) {}

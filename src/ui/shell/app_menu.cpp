@@ -18,9 +18,12 @@ using state::PageKind;
 using state::SettingsTab;
 using state::StoreHandle;
 
+// The role places an action in the macOS application menu, or keeps it where it is (no guess
+// from its text), so the bar shows one application menu, ours, whose Quit always quits.
 QAction* add_action(QMenu* menu, const QString& text, const QKeySequence& keys,
-                    std::function<void()> handler) {
+                    std::function<void()> handler, QAction::MenuRole role = QAction::NoRole) {
   QAction* action = menu->addAction(text);
+  action->setMenuRole(role);
   action->setShortcut(keys);
   action->setShortcutContext(Qt::ApplicationShortcut);
   QObject::connect(action, &QAction::triggered, std::move(handler));
@@ -42,30 +45,39 @@ void with_active_window(void (*act)(QWidget*)) {
 }
 
 void fill_app_menu(QMenu* menu) {
-  add_action(menu, QStringLiteral("关于 Halvane"), {},
-             [] { navigate_to(PageKind::Settings, SettingsTab::About); });
+  add_action(
+      menu, QStringLiteral("关于 Halvane"), {},
+      [] { navigate_to(PageKind::Settings, SettingsTab::About); }, QAction::AboutRole);
   menu->addSeparator();
-  add_action(menu, QStringLiteral("设置…"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
-             [] { navigate_to(PageKind::Settings, std::nullopt); });
+  add_action(
+      menu, QStringLiteral("设置…"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
+      [] { navigate_to(PageKind::Settings, std::nullopt); }, QAction::PreferencesRole);
   menu->addSeparator();
 #ifdef __APPLE__
   platform::use_as_services_menu(menu->addMenu(QStringLiteral("服务"))->toNSMenu());
   menu->addSeparator();
-#endif
-  add_action(menu, QStringLiteral("隐藏 Halvane"), QKeySequence(Qt::CTRL | Qt::Key_H), [] {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-      if (window->isVisible()) window->showMinimized();
-    }
-  });
-#ifdef __APPLE__
+  add_action(menu, QStringLiteral("隐藏 Halvane"), QKeySequence(Qt::CTRL | Qt::Key_H),
+             platform::hide_app, QAction::ApplicationSpecificRole);
   // Other applications exist only for the macOS menu's own commands.
   add_action(menu, QStringLiteral("隐藏其他"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H),
-             platform::hide_other_apps);
-  add_action(menu, QStringLiteral("全部显示"), {}, platform::unhide_all_apps);
+             platform::hide_other_apps, QAction::ApplicationSpecificRole);
+  add_action(menu, QStringLiteral("全部显示"), {}, platform::unhide_all_apps,
+             QAction::ApplicationSpecificRole);
+#else
+  // Without an application to hide, minimising every window stands in.
+  add_action(
+      menu, QStringLiteral("隐藏 Halvane"), QKeySequence(Qt::CTRL | Qt::Key_H),
+      [] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+          if (window->isVisible()) window->showMinimized();
+        }
+      },
+      QAction::ApplicationSpecificRole);
 #endif
   menu->addSeparator();
-  add_action(menu, QStringLiteral("退出界面"), QKeySequence(Qt::CTRL | Qt::Key_Q),
-             [] { QApplication::quit(); });
+  add_action(
+      menu, QStringLiteral("退出界面"), QKeySequence(Qt::CTRL | Qt::Key_Q),
+      [] { QApplication::quit(); }, QAction::QuitRole);
 }
 
 void fill_edit_menu(QMenu* menu) {

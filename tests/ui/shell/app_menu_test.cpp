@@ -72,6 +72,26 @@ TEST_F(AppMenuTest, MenusAndKeysWithoutTheMacOnlyItems) {
   }
 }
 
+// On macOS the roles put the application menu's items into the one system application menu;
+// every other item keeps its place whatever its text.
+TEST_F(AppMenuTest, EveryActionCarriesItsMenuRole) {
+  const std::pair<const char*, QAction::MenuRole> roles[] = {
+      {"关于 Halvane", QAction::AboutRole},
+      {"设置…", QAction::PreferencesRole},
+      {"隐藏 Halvane", QAction::ApplicationSpecificRole},
+      {"退出界面", QAction::QuitRole},
+      {"撤销", QAction::NoRole},
+      {"全选", QAction::NoRole},
+      {"最小化", QAction::NoRole},
+      {"关闭窗口", QAction::NoRole},
+  };
+  for (const auto& [text, role] : roles) {
+    QAction* a = action(QString::fromUtf8(text));
+    ASSERT_NE(a, nullptr) << text;
+    EXPECT_EQ(a->menuRole(), role) << text;
+  }
+}
+
 TEST_F(AppMenuTest, SettingsAndAboutWaitForSignInAndRegistration) {
   const state::Store& store = state::StoreHandle::get();
   action(QStringLiteral("设置…"))->trigger();

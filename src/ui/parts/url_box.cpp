@@ -49,8 +49,8 @@ void copy_mcp_address(UrlBox& box, std::expected<api::DeviceInfo, api::ApiError>
 
 }  // namespace
 
-UrlBox::UrlBox(std::string address, QWidget* parent)
-    : widgets::Box(url_box_look(), parent), address_(std::move(address)) {
+UrlBox::UrlBox(std::string address, CopySource source, QWidget* parent)
+    : widgets::Box(url_box_look(), parent), address_(std::move(address)), source_(source) {
   row_ = widgets::hbox(this, 8, {14, 6, 6, 6});
   text_ = widgets::selectable(QString());
   text_->setFont(style::mono_font(12));
@@ -78,6 +78,11 @@ void UrlBox::toggle_reveal() {
 }
 
 void UrlBox::copy() {
+  if (source_ == CopySource::Shown) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(address_));
+    halvane::ui::state::toast("已复制 MCP 地址", ToastKind::Success);
+    return;
+  }
   halvane::ui::state::spawn_request(
       this, [] { return api::get_device(); },
       [](UrlBox& box, std::expected<api::DeviceInfo, api::ApiError> result) {

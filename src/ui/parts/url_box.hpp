@@ -15,11 +15,15 @@ class IconButton;
 namespace halvane::ui::parts {
 
 // This computer's MCP address, masked until the user reveals it. Copying asks the core for the
-// current address first, so an address that changed elsewhere is the one copied.
+// current address first, so an address that changed elsewhere is the one copied; a box of
+// sample data copies the address it shows.
 class UrlBox : public widgets::Box {
   Q_OBJECT
  public:
-  explicit UrlBox(std::string address, QWidget* parent = nullptr);
+  enum class CopySource { Core, Shown };
+
+  explicit UrlBox(std::string address, CopySource source = CopySource::Core,
+                  QWidget* parent = nullptr);
 
   const std::string& address() const { return address_; }
   bool revealed() const { return revealed_; }
@@ -34,6 +38,7 @@ class UrlBox : public widgets::Box {
   void place_eye();
 
   std::string address_;
+  CopySource source_;
   bool revealed_ = false;
   QHBoxLayout* row_;
   QLabel* text_;

@@ -32,7 +32,7 @@ void swap_in(QBoxLayout* layout, QWidget*& old, QWidget* next) {
 
 bool pages_ready(const state::StoreState& state) {
   return !preview_mode() && state.status && state.status->logged_in &&
-         state.status->device_registered && !state.onboarding_hold;
+         state.status->device_registered && !state.onboarding_hold && !state.registration_sent;
 }
 
 void dismiss_on_escape(state::Store& store) {

@@ -54,8 +54,10 @@ void Store::apply_status(std::expected<api::Status, api::ApiError> reply) {
     if (state_.onboarding_hold && state_.onboarding_hold->auth_revision != now.auth_revision) {
       state_.onboarding_hold.reset();
     }
+    if (state_.registration_sent != now.auth_revision) state_.registration_sent.reset();
   } else {
     state_.onboarding_hold.reset();
+    state_.registration_sent.reset();
     state_.jobs.reset();
     state_.jobs_error.clear();
   }

@@ -208,7 +208,18 @@ void Store::answer_confirm(bool yes) {
   emit changed();
 }
 
+void Store::note_registration_sent(std::uint64_t auth_revision) {
+  state_.registration_sent = auth_revision;
+  emit changed();
+}
+
+void Store::note_registration_failed() {
+  state_.registration_sent.reset();
+  emit changed();
+}
+
 void Store::set_onboarding_hold(OnboardingHold hold) {
+  state_.registration_sent.reset();
   state_.onboarding_hold = std::move(hold);
   emit changed();
 }

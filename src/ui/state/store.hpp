@@ -110,6 +110,9 @@ struct StoreState {
   std::uint64_t escape_count = 0;
   // While held, the window stays on the first-run flow's last step.
   std::optional<OnboardingHold> onboarding_hold;
+  // The auth revision of a registration the first-run flow sent and whose reply has not come:
+  // a status that reports the computer registered first must not show the pages meanwhile.
+  std::optional<std::uint64_t> registration_sent;
 
   std::uint64_t tick_count = 0;
   std::int64_t now_ms = 0;
@@ -176,6 +179,9 @@ class Store final : public QObject {
   void answer_confirm_yes();
   void answer_confirm_no();
 
+  // First-run flow: from the registration sent to its reply, the window stays on the flow.
+  void note_registration_sent(std::uint64_t auth_revision);
+  void note_registration_failed();
   // First-run flow: registration done, the window stays on its last step until it is entered.
   void set_onboarding_hold(OnboardingHold hold);
   // Drops the hold and shows the projects.

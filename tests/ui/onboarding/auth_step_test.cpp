@@ -1,5 +1,7 @@
 // The sign-in step against a scripted core: what is sent, what is refused before sending, and
 // how the service's sign-up policy shapes the form.
+#include <QApplication>
+
 #include "onboarding_fixture.hpp"
 #include "ui/pages/onboarding/auth_plan.hpp"
 
@@ -178,6 +180,29 @@ TEST_F(AuthStepTest, AFailedVerificationKeepsTheModeAndTheCode) {
   EXPECT_EQ(text_of("step-title"), "注册新账号");
   EXPECT_EQ(text_of("auth-email"), "a@b.c");
   EXPECT_EQ(text_of("auth-password"), "");
+}
+
+TEST_F(AuthStepTest, ASentCodeMovesTheFocusToTheCodeInput) {
+  window_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+  core_.ok("POST /v1/auth/register", "{}");
+  core_.ok("POST /v1/auth/forgot", "{}");
+  struct Case {
+    const char* link;
+    const char* title;
+  };
+  for (const Case& c : {Case{"to-register", "输入验证码"}, Case{"to-forgot", "设置新密码"}}) {
+    SCOPED_TRACE(c.link);
+    flow_.reset();
+    open();
+    click(QString::fromLatin1(c.link));
+    type("auth-email", "a@b.c");
+    if (shown("auth-password")) type("auth-password", "pw");
+    click("auth-submit");
+    settle();
+    ASSERT_EQ(text_of("step-title"), QString::fromUtf8(c.title));
+    EXPECT_EQ(QApplication::focusWidget(), visible("auth-code"));
+  }
 }
 
 TEST_F(AuthStepTest, PasswordsAreMaskedUntilRevealed) {

@@ -76,15 +76,19 @@ TEST_F(DeviceStepTest, AFullAccountDeletesAComputerThenRegistersByItself) {
   core_.ok("GET /v1/device", R"({"address_scope":"device"})");
   core_.ok("GET /v1/devices", kTwoComputers);
   core_.ok("DELETE /v1/devices/dev_b", "{}");
-  core_.ok("POST /v1/device/register",
-           R"({"device_id":"d","rebound":false,"address_changed":true})");
+  core_.on("POST /v1/device/register",
+           {test_support::CoreReply(
+                std::unexpected(api::ApiError{"device_limit_reached", "设备数量已达上限。", 409})),
+            test_support::ok_reply(R"({"device_id":"d","rebound":false,"address_changed":true})")});
   sign_in(signed_in("quota_full", "slots"), account(2, 2, 3, 0));
   open();
   EXPECT_EQ(text_of("step-title"), "设备数量已满(2 / 2 台)");
   EXPECT_TRUE(button_disabled("dev-register"));
   press_enter("device-name");
   settle();
-  EXPECT_TRUE(core_.sent_to("POST /v1/device/register").empty()) << "Enter cannot pass the button";
+  EXPECT_EQ(core_.sent_to("POST /v1/device/register").size(), 1u)
+      << "Enter registers although the button is disabled";
+  EXPECT_TRUE(shown_texts().contains("设备数量已达上限。")) << "the core's answer decides";
   EXPECT_TRUE(shown_texts().contains("可能是这台电脑的旧记录"));
   QStringList first_row;
   for (auto* label : visible("dev-0")->findChildren<QLabel*>()) first_row << label->text();
@@ -106,7 +110,7 @@ TEST_F(DeviceStepTest, AFullAccountDeletesAComputerThenRegistersByItself) {
   const auto calls = link_->take_calls();
   EXPECT_NE(std::ranges::find(calls, "status"), calls.end());
   EXPECT_NE(std::ranges::find(calls, "account"), calls.end());
-  EXPECT_EQ(core_.sent_to("POST /v1/device/register").size(), 1u)
+  EXPECT_EQ(core_.sent_to("POST /v1/device/register").size(), 2u)
       << "the freed slot is used at once";
 }
 
@@ -135,6 +139,7 @@ TEST_F(DeviceStepTest, TheLastChangeOfTheMonthDimsTheDeleteButtons) {
     auto* button = find<widgets::IconButton>(id);
     ASSERT_NE(button, nullptr) << id;
     EXPECT_TRUE(button->inert()) << id;
+    EXPECT_DOUBLE_EQ(button->opacity(), 0.4) << id;
     click(id);
   }
   settle();
@@ -184,13 +189,95 @@ TEST_F(DeviceStepTest, SwitchingAccountSignsOutToAFreshSignInStep) {
   open();
   type("device-name", "书房");
   core_.ok("POST /v1/auth/logout", "{}");
+  // The core now reports signed out, but only to a read of the status.
+  link_->set_status(signed_out());
+  (void)link_->take_calls();
   click("switch-account");
   settle();
   EXPECT_EQ(core_.sent_to("POST /v1/auth/logout").size(), 1u);
-  set_status(signed_out());
-  settle();
+  const auto calls = link_->take_calls();
+  EXPECT_NE(std::ranges::find(calls, "status"), calls.end()) << "the sign-out reads the status";
   EXPECT_EQ(text_of("step-title"), "登录");
   EXPECT_EQ(text_of("auth-email"), "");
+}
+
+TEST_F(DeviceStepTest, AFailedRequestShowsTheCoreMessageOnItsScreenAndAllowsAnotherTry) {
+  struct Case {
+    const char* bind;
+    const char* control;
+    const char* route;
+    const char* title;
+    std::vector<std::string> store_reads;
+  };
+  const Case cases[] = {
+      {"failed", "bind-retry", "POST /v1/device/bind", "无法确认这台电脑是否已登记", {"status"}},
+      {"not_bound",
+       "dev-register",
+       "POST /v1/device/register",
+       "登记这台电脑",
+       {"status", "account"}},
+      {"not_bound", "switch-account", "POST /v1/auth/logout", "登记这台电脑", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    sign_in(signed_in(c.bind), account(3, 1));
+    flow_.reset();
+    open();
+    ASSERT_EQ(text_of("step-title"), QString::fromUtf8(c.title));
+    core_.on(c.route, {test_support::CoreReply(
+                          std::unexpected(api::ApiError{"unavailable", "服务暂时不可用。", 503}))});
+    const std::size_t before = core_.sent_to(c.route).size();
+    (void)link_->take_calls();
+    click(QString::fromLatin1(c.control));
+    settle();
+    EXPECT_EQ(core_.sent_to(c.route).size(), before + 1);
+    EXPECT_EQ(text_of("step-title"), QString::fromUtf8(c.title));
+    ASSERT_TRUE(shown("device-error"));
+    EXPECT_TRUE(shown_texts().contains("服务暂时不可用。"));
+    EXPECT_EQ(link_->take_calls(), c.store_reads);
+    EXPECT_FALSE(store().state().registration_sent.has_value());
+    click(QString::fromLatin1(c.control));
+    EXPECT_FALSE(shown("device-error")) << "a new try empties the error";
+    settle();
+    EXPECT_EQ(core_.sent_to(c.route).size(), before + 2) << "the step is idle again";
+  }
+}
+
+TEST_F(DeviceStepTest, TheListsFailuresShowInTheListAndItsRetryLoadsAgain) {
+  core_.ok("GET /v1/device", "{}");
+  core_.on("GET /v1/devices", {test_support::CoreReply(std::unexpected(
+                                   api::ApiError{"unavailable", "设备列表暂时读不到。", 503})),
+                               test_support::ok_reply(kTwoComputers)});
+  core_.on("DELETE /v1/devices/dev_a", {test_support::CoreReply(std::unexpected(api::ApiError{
+                                           "forbidden", "不能删除这台电脑。", 403}))});
+  sign_in(signed_in("quota_full", "slots"), account(2, 2));
+  open();
+  ASSERT_TRUE(shown_texts().contains("设备列表暂时读不到。"));
+  EXPECT_FALSE(shown("dev-0"));
+  click("devlist-retry");
+  settle();
+  EXPECT_EQ(core_.sent_to("GET /v1/devices").size(), 2u);
+  EXPECT_FALSE(shown_texts().contains("设备列表暂时读不到。"));
+  ASSERT_TRUE(shown("dev-1"));
+
+  const std::size_t toasts_before = store().state().toast_seq;
+  click("dev-del-1");
+  settle();
+  answer_prompt(true);
+  // The refusal alone, before the reload that follows it.
+  test_support::process_ui_events();
+  ASSERT_EQ(rt_.executor().pending(), 1u);
+  rt_.executor().run_job(0);
+  test_support::process_ui_events();
+  EXPECT_EQ(core_.sent_to("DELETE /v1/devices/dev_a").size(), 1u);
+  EXPECT_TRUE(shown_texts().contains("不能删除这台电脑。"));
+  EXPECT_FALSE(shown("devlist-retry")) << "a refused delete offers no retry";
+  EXPECT_EQ(store().state().toast_seq, toasts_before) << "no toast for a refusal";
+  settle();
+  EXPECT_EQ(core_.sent_to("GET /v1/devices").size(), 3u) << "the list shows what the core holds";
+  EXPECT_FALSE(shown_texts().contains("不能删除这台电脑。"));
+  EXPECT_TRUE(core_.sent_to("POST /v1/device/register").empty());
+  EXPECT_TRUE(shown("dev-1")) << "the computer stays listed";
 }
 
 TEST_F(DeviceStepTest, AStoreChangeKeepsTheStepAndItsInput) {

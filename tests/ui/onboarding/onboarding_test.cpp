@@ -2,7 +2,11 @@
 // the flow reaches the core but the public configuration.
 #include "ui/pages/onboarding/onboarding.hpp"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include "onboarding_fixture.hpp"
+#include "ui/pages/onboarding/done_step.hpp"
 
 namespace onboarding_test {
 namespace {
@@ -44,13 +48,24 @@ TEST_F(OnboardingFixture, PreviewSubmitsNothingAndOnlyToasts) {
   open(true);
   EXPECT_EQ(flow_->step(), 0) << "the Store does not move the preview";
   EXPECT_TRUE(shown_texts().contains("预览模式 · 点进度条切换步骤，提交不会生效"));
+  // Each submission shows exactly one toast, the preview's; the Store keeps only the last few,
+  // so each is checked as it comes.
+  const auto submit = [&](const char* id) {
+    SCOPED_TRACE(id);
+    const std::uint64_t before = store().state().toast_seq;
+    click(QString::fromLatin1(id));
+    settle();
+    EXPECT_EQ(store().state().toast_seq, before + 1);
+    ASSERT_FALSE(toasts().empty());
+    EXPECT_EQ(toasts().back(), (ShownToast{"预览模式：不会真的提交", ToastKind::Info}));
+  };
 
   type("auth-email", "a@b.c");
   type("auth-password", "pw");
-  click("auth-submit");
+  submit("auth-submit");
   click("to-register");
   type("auth-password", "pw");
-  click("auth-submit");
+  submit("auth-submit");
   EXPECT_EQ(text_of("step-title"), "输入验证码");
   EXPECT_TRUE(shown_texts().contains("验证码已发送到 a@b.c，请查收"));
 
@@ -58,34 +73,51 @@ TEST_F(OnboardingFixture, PreviewSubmitsNothingAndOnlyToasts) {
   settle();
   ASSERT_EQ(flow_->step(), 1);
   EXPECT_EQ(text_of("step-title"), "登记这台电脑");
-  click("dev-register");
+  submit("dev-register");
   click("pv-1");
   settle();
   EXPECT_EQ(text_of("bind-line"), "网络不可用，30 秒后自动重试");
-  click("bind-retry-now");
+  submit("bind-retry-now");
   click("pv-3");
   settle();
   EXPECT_EQ(text_of("step-title"), "设备数量已满(2 / 2 台)");
   EXPECT_TRUE(button_disabled("dev-register"));
   EXPECT_NE(visible("dev-2"), nullptr);
-  click("dev-del-0");
-  click("switch-account");
+  submit("dev-del-0");
+  submit("switch-account");
   click("step-2");
   settle();
-  click("enter-app");
-  settle();
+  submit("enter-app");
 
-  const std::size_t submits = 7;
-  ASSERT_EQ(toasts().size(), std::min<std::size_t>(submits, Store::kMaxToasts));
-  for (const auto& [text, kind] : toasts()) {
-    EXPECT_EQ(text, "预览模式：不会真的提交");
-    EXPECT_EQ(kind, ToastKind::Info);
-  }
   for (const std::string& request : core_.requests()) {
     EXPECT_EQ(request, "GET /v1/public-config");
   }
   EXPECT_FALSE(store().state().confirm.has_value());
   EXPECT_EQ(store().state().page, PageKind::Home);
+}
+
+TEST_F(OnboardingFixture, ThePreviewsDoneStepCopiesTheSampleAddress) {
+  open(true);
+  click("step-2");
+  settle();
+  QGuiApplication::clipboard()->clear();
+  click("url-copy");
+  settle();
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+            halvane::ui::pages::kSampleMcpAddress);
+  EXPECT_EQ(toasts().back(), (ShownToast{"已复制 MCP 地址", ToastKind::Success}));
+  for (const std::string& request : core_.requests()) {
+    EXPECT_EQ(request, "GET /v1/public-config") << "the core's address is not read";
+  }
+}
+
+TEST_F(OnboardingFixture, TheColumnIsAtMost440PixelsWide) {
+  for (const auto& [window, column] : {std::pair{900, 440}, std::pair{420, 420 - 48}}) {
+    SCOPED_TRACE(window);
+    window_.resize(window, 900);
+    open();
+    EXPECT_EQ(visible("onboard-column")->width(), column);
+  }
 }
 
 }  // namespace

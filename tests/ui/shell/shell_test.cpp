@@ -193,6 +193,24 @@ TEST_F(ShellTest, ReadyStateShowsTheFrameAndSwitchesPages) {
   EXPECT_NE(prefs_text().find("\"sidebar_collapsed\": true"), std::string::npos);
 }
 
+TEST_F(ShellTest, ChangesThatKeepThePageKeepItsView) {
+  store_->apply_status(ready_status());
+  store_->select_page(PageKind::Projects);
+  settle();
+  const QWidget* view = shell().page_view();
+  ASSERT_NE(view, nullptr);
+  store_->select_page(PageKind::Projects);
+  store_->push_toast(QStringLiteral("好"), ToastKind::Info);
+  api::Status later = ready_status();
+  later.tunnel = "paused";
+  store_->apply_status(later);
+  settle();
+  EXPECT_EQ(shell().page_view(), view) << "the same page is not rebuilt";
+  store_->select_page(PageKind::Home);
+  settle();
+  EXPECT_EQ(shell().page_kind(), PageKind::Home);
+}
+
 TEST_F(ShellTest, SigningOutShowsTheFirstRunFlowAndSigningInTheStoredPage) {
   store_->apply_status(ready_status());
   store_->select_page(PageKind::Mcp);
@@ -214,6 +232,49 @@ TEST_F(ShellTest, SigningOutShowsTheFirstRunFlowAndSigningInTheStoredPage) {
   EXPECT_FALSE(shell().holds_onboarding());
   EXPECT_EQ(shell().page_kind(), store_->state().page);
 }
+
+// Registers this computer from the flow's device step; the status that reports the registration
+// arrives before or after the reply. Every change of the Store on the way is watched.
+class RegistrationOrder : public ShellTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool status_first() const { return GetParam(); }
+};
+
+TEST_P(RegistrationOrder, TheFlowStaysUpToTheDoneStepWithTheAddress) {
+  api::Status unregistered = ready_status();
+  unregistered.device_registered = false;
+  unregistered.bind.state = "not_bound";
+  store_->apply_status(unregistered);
+  settle();
+  ASSERT_TRUE(shell().holds_onboarding());
+  core_.ok(
+      "POST /v1/device/register",
+      R"({"device_id":"d","mcp_url":"https://mcp.halvane.app/d/hlv_cap_0123456789abcdefghijklm/mcp","rebound":false,"address_changed":false})");
+  std::vector<bool> pages_shown;
+  const auto watcher = QObject::connect(store_.get(), &Store::changed, [&] {
+    pages_shown.push_back(shell().page_kind().has_value() || !shell().holds_onboarding());
+  });
+  click("dev-register");
+  if (status_first()) {
+    store_->apply_status(ready_status());
+    process_ui_events();
+    EXPECT_TRUE(shell().holds_onboarding());
+  }
+  settle();
+  store_->apply_status(ready_status());
+  settle();
+  QObject::disconnect(watcher);
+  EXPECT_EQ(std::ranges::count(pages_shown, true), 0) << "no page between the flow's steps";
+  ASSERT_TRUE(shell().holds_onboarding());
+  EXPECT_EQ(label_text(&shell(), "step-title"), QStringLiteral("完成，可以开始用了"));
+  EXPECT_NE(find("url-copy"), nullptr) << "the done step shows the reply's address";
+  click("enter-app");
+  settle();
+  EXPECT_FALSE(shell().holds_onboarding());
+  EXPECT_EQ(shell().page_kind(), PageKind::Projects);
+}
+
+INSTANTIATE_TEST_SUITE_P(StatusOrReplyFirst, RegistrationOrder, ::testing::Bool());
 
 TEST_F(ShellTest, PreviewModeKeepsTheFirstRunFlow) {
   halvane::ui::shell::set_preview_mode(true);

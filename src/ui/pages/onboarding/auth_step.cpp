@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <utility>
 
 #include "api/notifications.hpp"
 #include "ui/pages/onboarding/step_title.hpp"
@@ -98,8 +99,8 @@ AuthStep::AuthStep(state::Store& store, bool preview, QWidget* parent)
         step.registration_mode_ = result->registration_mode;
         step.renders_.request();
       });
-  render();
   focus(email_);
+  render();
 }
 
 AuthInputs AuthStep::inputs() const {
@@ -108,7 +109,12 @@ AuthInputs AuthStep::inputs() const {
           confirm_->text().toStdString(), invite_->text().toStdString()};
 }
 
-void AuthStep::focus(QLineEdit* input) { input->setFocus(Qt::OtherFocusReason); }
+void AuthStep::focus(QLineEdit* input) {
+  // Applied by the next render: until then the input may still be hidden or disabled by the
+  // busy render, and Qt drops the focus of a disabled widget.
+  focus_next_ = input;
+  renders_.request();
+}
 
 void AuthStep::empty_secrets() {
   for (QLineEdit* input :
@@ -322,6 +328,7 @@ void AuthStep::render() {
   submit_->set_el(std::move(submit));
   footer_.place(column_, 4, Footer{mode_, busy_},
                 [this](const Footer& m) { return render_footer(m); });
+  if (QLineEdit* input = std::exchange(focus_next_, nullptr)) input->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace halvane::ui::pages

@@ -82,6 +82,7 @@ class AuthStep : public QWidget {
   widgets::MaskedInput* new_password_;
   widgets::MaskedInput* confirm_;
   QLineEdit* invite_;
+  QLineEdit* focus_next_ = nullptr;
   QWidget* email_field_;
   QWidget* password_field_;
   QWidget* invite_field_;

@@ -46,7 +46,8 @@ DeviceStep::DeviceStep(state::Store& store, bool preview, QWidget* parent)
     : QWidget(parent), store_(&store), preview_(preview), renders_(this, [this] { render(); }) {
   setObjectName("device-step");
   name_input_ = widgets::text_input("device-name", QStringLiteral("留空则使用电脑名"));
-  connect(name_input_, &QLineEdit::returnPressed, this, &DeviceStep::on_name_enter);
+  // Enter registers also while the full-devices screen disables its button: the core decides.
+  connect(name_input_, &QLineEdit::returnPressed, this, &DeviceStep::register_device);
   name_field_ = new QWidget(this);
   auto* field = widgets::vbox(name_field_, 6);
   QLabel* label = widgets::plain_label(QStringLiteral("设备名称"));
@@ -103,15 +104,6 @@ void DeviceStep::on_register_click() {
   register_device();
 }
 
-void DeviceStep::on_name_enter() {
-  // Enter does what the register button does, and nothing while the button is disabled.
-  const DeviceStepState now = state();
-  const bool quota =
-      now.level == StatusLevel::DevicesFull || now.level == StatusLevel::NoDeviceSlots;
-  if (quota && !quota_screen(now, busy_ == DeviceStepBusy::Idle).register_enabled) return;
-  register_device();
-}
-
 void DeviceStep::register_device() {
   if (busy_ != DeviceStepBusy::Idle) return;
   if (preview_) {
@@ -125,6 +117,7 @@ void DeviceStep::register_device() {
   busy_ = DeviceStepBusy::Registering;
   error_.clear();
   renders_.request();
+  store_->note_registration_sent(status->auth_revision);
   // Bound to the Store, not the step: a status poll that reports the registration first can
   // replace the step, and the hold must still be recorded, or the address would never be shown.
   state::spawn_request(
@@ -140,8 +133,9 @@ void DeviceStep::register_device() {
         if (result) {
           store.set_onboarding_hold({result->mcp_url, result->device_name, result->rebound,
                                      result->address_changed, revision});
-        } else if (step && step->list_) {
-          step->list_->reload();
+        } else {
+          store.note_registration_failed();
+          if (step && step->list_) step->list_->reload();
         }
         store.refresh_status();
         store.refresh_account();

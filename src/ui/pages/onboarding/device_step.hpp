@@ -55,7 +55,6 @@ class DeviceStep : public QWidget {
     bool operator==(const ScreenModel&) const = default;
   };
 
-  void on_name_enter();
   void on_list_event(const state::DeviceListEvent& event);
   void render();
   QWidget* render_screen(const ScreenModel& m);

@@ -50,7 +50,8 @@ DoneStep::DoneStep(state::Store& store, bool preview, QWidget* parent)
     column->addWidget(
         widgets::muted_text("把下面的 MCP 地址添加到网页版 AI "
                             "助手的连接器设置里，它就能使用你在「项目」里添加的文件夹。"));
-    url_box_ = new parts::UrlBox(*address);
+    url_box_ = new parts::UrlBox(
+        *address, preview_ ? parts::UrlBox::CopySource::Shown : parts::UrlBox::CopySource::Core);
     column->addWidget(url_box_);
     column->addWidget(
         widgets::hint("这个地址能直接访问你的电脑，请勿公开分享；泄露后可在「设置 › "

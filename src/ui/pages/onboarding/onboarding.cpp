@@ -89,12 +89,13 @@ Onboarding::Onboarding(state::Store& store, bool preview, QWidget* parent)
   page->setObjectName("onboard-page");
   scroll->setWidget(page);
   auto* centre = widgets::hbox(page, 0, {24, 40, 24, 40});
-  centre->addStretch(1);
+  centre->addStretch(0);
   auto* body = new QWidget;
+  body->setObjectName("onboard-column");
   body->setMaximumWidth(kColumnWidth);
-  body->setMinimumWidth(kColumnWidth);
-  centre->addWidget(body, 0, Qt::AlignTop);
-  centre->addStretch(1);
+  body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  centre->addWidget(body, 1, Qt::AlignTop);
+  centre->addStretch(0);
   column_ = widgets::vbox(body, 0);
 
   auto* header = new QWidget;
@@ -126,6 +127,9 @@ std::uint8_t Onboarding::initial_step() const {
   const state::StoreState& s = store_->state();
   const api::Status status = s.status.value_or(api::Status{});
   const bool hold = s.onboarding_hold && s.onboarding_hold->auth_revision == status.auth_revision;
+  // A status that reports the registration before its reply keeps the device step, so that the
+  // done step is built from the reply's hold, address included.
+  if (s.registration_sent && !hold && status.logged_in) return 1;
   return step_of(state::classify_status(status, s.account, hold));
 }
 

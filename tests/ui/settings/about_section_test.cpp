@@ -52,6 +52,14 @@ class AboutTab : public SettingsFixture {
     return b ? b->el().label() : QString();
   }
   static QString clipboard() { return QGuiApplication::clipboard()->text(); }
+  // The visible labels' texts inside the element, in the order they were placed.
+  QStringList texts_in(const QString& id) const {
+    QStringList out;
+    for (QLabel* label : find(id)->findChildren<QLabel*>()) {
+      if (label->isVisible()) out << label->text();
+    }
+    return out;
+  }
 };
 
 TEST_F(AboutTab, VersionsWarnOnlyWhenTheCoreIsAnotherVersion) {
@@ -74,10 +82,12 @@ TEST_F(AboutTab, VersionsWarnOnlyWhenTheCoreIsAnotherVersion) {
 TEST_F(AboutTab, StartupStatesAreRowsAndTheCardIsAbsentWithoutThem) {
   open(SettingsTab::About);
   ASSERT_TRUE(shown("startup-card"));
-  const QString text = shown_text();
-  for (const char* shown_label : {"a.b", "c", "1, 2", "d[0].e", "是", "f", "—"}) {
-    EXPECT_TRUE(text.contains(shown_label)) << shown_label;
-  }
+  // Each row's label followed by its value, between the card's title and its hint.
+  QStringList texts = texts_in("startup-card");
+  ASSERT_GE(texts.size(), 2);
+  EXPECT_EQ(texts.takeFirst(), "启动诊断");
+  texts.removeLast();
+  EXPECT_EQ(texts, (QStringList{"a.b", "1", "c", "1, 2", "d[0].e", "是", "f", "—"}));
   api::Json without = diagnostics_json("0.0.55");
   without.erase("startup");
   core_.ok("GET /v1/diagnostics", without.dump());
@@ -225,6 +235,9 @@ TEST_F(AboutTab, ACheckHereFindsAnOfferThatOpensTheUpdateDialog) {
   ASSERT_TRUE(shown("offer-version"));
   EXPECT_TRUE(shown_text().contains("可用版本"));
   EXPECT_TRUE(shown_text().contains("0.0.56"));
+  for (const QString& text : texts_in("update-card")) {
+    EXPECT_FALSE(!text.isEmpty() && text.trimmed().isEmpty()) << "blank notes show no line";
+  }
   EXPECT_EQ(button_label("check-update"), "检查更新");
   EXPECT_FALSE(store().state().update_offer) << "the Store is not touched";
   EXPECT_EQ(updater_->take_calls(), std::vector<std::string>{"feed"});

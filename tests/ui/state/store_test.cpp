@@ -208,13 +208,30 @@ TEST_F(StoreTest, AnswerForAnAskerThatIsGoneIsDropped) {
   EXPECT_FALSE(store->state().confirm);
 }
 
-TEST_F(StoreTest, NavigateBeforeAnyStatusChangesNothing) {
+TEST_F(StoreTest, NavigateBeforeSignInAndRegistrationChangesNothing) {
+  struct Case {
+    const char* name;
+    std::optional<api::Status> status;
+  };
+  api::Status signed_out;
+  signed_out.device_registered = true;
+  api::Status unregistered;
+  unregistered.logged_in = true;
+  for (const Case& c : {Case{"no status", std::nullopt}, Case{"signed out", signed_out},
+                        Case{"not registered", unregistered}}) {
+    SCOPED_TRACE(c.name);
+    auto store = make_store();
+    if (c.status) store->apply_status(*c.status);
+    QSignalSpy changed(store.get(), &Store::changed);
+    store->navigate(PageKind::Settings, std::nullopt);
+    store->navigate(PageKind::Projects, SettingsTab::General);
+    EXPECT_EQ(store->state().page, PageKind::Home);
+    EXPECT_EQ(store->state().settings_tab, SettingsTab::Account);
+    EXPECT_EQ(changed.count(), 0);
+  }
+
   auto store = make_store();
   QSignalSpy changed(store.get(), &Store::changed);
-  store->navigate(PageKind::Settings, std::nullopt);
-  store->navigate(PageKind::Projects, SettingsTab::General);
-  EXPECT_EQ(store->state().page, PageKind::Home);
-  EXPECT_EQ(changed.count(), 0);
 
   store->open_settings(SettingsTab::About);
   EXPECT_EQ(store->state().page, PageKind::Settings);

@@ -133,6 +133,13 @@ TEST_F(UpdateOffer, ADownloadRunsOnceWhateverArrivesMeanwhile) {
   EXPECT_TRUE(state().update_modal_open);
   EXPECT_EQ(state().update_offer->version, "1.0.0");
 
+  // Postponing (Escape's way) during the download changes nothing.
+  store_->postpone_update();
+  test_support::process_ui_events();
+  EXPECT_TRUE(downloading());
+  EXPECT_TRUE(state().update_modal_open);
+  EXPECT_FALSE(prefs_file().load().update_later.has_value());
+
   // The download fails at 40 %.
   updater_->set_progress({{0, 1000}, {400, 1000}});
   updater_->set_download(std::unexpected(std::string("下载中断，请检查网络后重试。")));
@@ -236,11 +243,17 @@ TEST_F(UpdateOffer, PostponingWritesTheTimeOnlyWithAnOfferHeld) {
 
   // "关闭" on a failed download postpones too.
   rt_.clock().advance(1h);
+  halvane::ui::shell::MainWindow window(*store_);
+  window.resize(1120, 760);
+  window.show();
   updater_->set_download(std::unexpected(std::string("下载失败，请稍后重试。")));
+  store_->show_update_dialog();
   store_->download_update();
   settle();
   ASSERT_EQ(failure(), "下载失败，请稍后重试。");
-  store_->postpone_update();
+  click("upd-close");
+  test_support::process_ui_events();
+  EXPECT_EQ(find("update-modal"), nullptr);
   EXPECT_EQ(prefs_file().load().update_later, std::pair(std::string("1.0.0"), now_s()));
   EXPECT_TRUE(std::holds_alternative<download::Idle>(state().download));
 }

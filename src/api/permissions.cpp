@@ -1,5 +1,6 @@
 #include "api/permissions.hpp"
 
+#include <optional>
 #include <string_view>
 #include <tuple>
 
@@ -9,30 +10,29 @@
 namespace api {
 namespace {
 
-// What a setter's reply must hold to confirm the new value.
+// A setter's reply may confirm the new value. A reply without it is no failure: the value sent
+// stands until the next read. A confirming member of the wrong type is `decode`.
 struct PolicyConfirmation {
-  bool allow_commands = false;
+  std::optional<bool> allow_commands;
   static constexpr std::string_view kName = "PolicyConfirmation";
   static constexpr auto fields() {
-    return std::tuple{required_field("allow_commands", &PolicyConfirmation::allow_commands)};
+    return std::tuple{field("allow_commands", &PolicyConfirmation::allow_commands)};
   }
 };
 
 struct LevelConfirmation {
-  std::int64_t level = 0;
+  std::optional<std::int64_t> level;
   static constexpr std::string_view kName = "LevelConfirmation";
-  static constexpr auto fields() {
-    return std::tuple{required_field("level", &LevelConfirmation::level)};
-  }
+  static constexpr auto fields() { return std::tuple{field("level", &LevelConfirmation::level)}; }
 };
 
-template <class T>
-std::expected<T, ApiError> confirmation(const Json& reply) {
-  if (!reply.is_object()) {
-    return std::unexpected(
-        decode_failure(decode_detail::invalid_type(reply, "struct " + std::string(T::kName))));
-  }
-  return decode_reply<T>(reply);
+template <class T, class V>
+std::expected<V, ApiError> confirmed_or_sent(const Json& reply, std::optional<V> T::*member,
+                                             V sent) {
+  if (!reply.is_object()) return sent;
+  auto confirmed = decode_reply<T>(reply);
+  if (!confirmed) return std::unexpected(std::move(confirmed.error()));
+  return ((*confirmed).*member).value_or(sent);
 }
 
 }  // namespace
@@ -51,9 +51,7 @@ std::expected<bool, ApiError> set_policy(bool allow) {
   auto reply =
       request_json("PUT", "/v1/policy", Json{{"allow_commands", allow}}, kDefaultReadTimeoutSecs);
   if (!reply) return std::unexpected(std::move(reply.error()));
-  auto confirmed = confirmation<PolicyConfirmation>(*reply);
-  if (!confirmed) return std::unexpected(std::move(confirmed.error()));
-  return confirmed->allow_commands;
+  return confirmed_or_sent(*reply, &PolicyConfirmation::allow_commands, allow);
 }
 
 std::expected<std::int64_t, ApiError> get_computer_level() {
@@ -61,15 +59,13 @@ std::expected<std::int64_t, ApiError> get_computer_level() {
   if (!reply) return std::unexpected(std::move(reply.error()));
   if (!reply->is_object()) return 0;
   auto level = decode<LevelConfirmation>(*reply);
-  return level ? level->level : 0;
+  return level ? level->level.value_or(0) : 0;
 }
 
 std::expected<std::int64_t, ApiError> set_computer_level(std::int64_t level) {
   auto reply = request_json("PUT", "/v1/computer", Json{{"level", level}}, kDefaultReadTimeoutSecs);
   if (!reply) return std::unexpected(std::move(reply.error()));
-  auto confirmed = confirmation<LevelConfirmation>(*reply);
-  if (!confirmed) return std::unexpected(std::move(confirmed.error()));
-  return confirmed->level;
+  return confirmed_or_sent(*reply, &LevelConfirmation::level, level);
 }
 
 }  // namespace api

@@ -13,15 +13,15 @@ namespace api {
 // otherwise.
 std::expected<bool, ApiError> get_policy();
 
-// PUT /v1/policy {"allow_commands": allow}: the setting as the core confirms it. A reply that
-// does not confirm it with a bool is `decode`, so the switch never shows what was not applied.
+// PUT /v1/policy {"allow_commands": allow}: the setting as the core confirms it, or `allow` when
+// the reply does not say; a non-bool `allow_commands` is `decode`.
 std::expected<bool, ApiError> set_policy(bool allow);
 
 // GET /v1/computer: the reply's `level`, 0 when it holds no integer.
 std::expected<std::int64_t, ApiError> get_computer_level();
 
-// PUT /v1/computer {"level": level}: the level as the core confirms it; no integer `level` in
-// the reply is `decode`.
+// PUT /v1/computer {"level": level}: the level as the core confirms it, or `level` when the reply
+// does not say; a `level` that is no 64-bit integer is `decode`.
 std::expected<std::int64_t, ApiError> set_computer_level(std::int64_t level);
 
 }  // namespace api

@@ -142,6 +142,24 @@ TEST_F(HomeTest, SwitchingCommandsOnSendsAtOnceAndTellsWhatTheCoreKept) {
       << "the toast tells what the core kept, not what was asked";
 }
 
+TEST_F(HomeTest, ASuccessReplyWithoutTheSettingShowsTheValueSent) {
+  core_.ok("GET /v1/policy", R"({"allow_commands":false})");
+  core_.on("PUT /v1/policy", {api::RawResponse{200, "{}"}, api::RawResponse{204, ""}});
+  open();
+  click("allow-commands");
+  settle();
+  EXPECT_TRUE(find<widgets::Switch>("allow-commands")->on());
+  EXPECT_EQ(toasts().back(), std::make_pair(QString("已允许 AI 助手运行命令"), ToastKind::Success));
+  EXPECT_TRUE(home_->error().isEmpty()) << home_->error().toStdString();
+
+  click("allow-commands");
+  answer_prompt(true);
+  settle();
+  EXPECT_FALSE(find<widgets::Switch>("allow-commands")->on());
+  EXPECT_EQ(toasts().back(), std::make_pair(QString("已禁止 AI 助手运行命令"), ToastKind::Info));
+  EXPECT_TRUE(home_->error().isEmpty()) << home_->error().toStdString();
+}
+
 TEST_F(HomeTest, SwitchingCommandsOffAsksAndAFailureKeepsItOn) {
   core_.on("PUT /v1/policy",
            {test_support::not_running(), api::RawResponse{200, R"({"allow_commands":false})"}});

@@ -172,6 +172,25 @@ TEST_F(GeneralTab, RaisingOrLoweringTheLevelAsksWithItsSentenceAndSwitchingOffDo
   EXPECT_EQ(toasts().back(), (ShownToast{"已关闭 AI 助手控制电脑", ToastKind::Info}));
 }
 
+TEST_F(GeneralTab, SuccessRepliesWithoutTheSettingShowTheValueSent) {
+  open(SettingsTab::General);
+  core_.ok("PUT /v1/policy", "{}");
+  click("allow-commands");
+  answer_prompt(true);
+  settle();
+  EXPECT_FALSE(switch_on("allow-commands"));
+  EXPECT_EQ(toasts().back(), (ShownToast{"已禁止 AI 助手运行命令", ToastKind::Info}));
+
+  core_.ok("PUT /v1/computer", "{}");
+  click("cu-3");
+  answer_prompt(true);
+  settle();
+  EXPECT_TRUE(card_selected(3));
+  EXPECT_EQ(general()->level(), 3);
+  EXPECT_EQ(toasts().back(), (ShownToast{"已更新 AI 助手控制电脑的权限", ToastKind::Info}));
+  EXPECT_TRUE(general()->error().empty()) << general()->error();
+}
+
 TEST_F(GeneralTab, AFailedLevelChangeKeepsTheLevelAndAnUnknownLevelMarksNoCard) {
   core_.ok("GET /v1/computer", R"({"level":5})");
   open(SettingsTab::General);

@@ -25,7 +25,7 @@ using api_test::kDecode;
 using api_test::typed;
 using api_test::TypedCase;
 
-TEST(PermissionReplies, GettersFallBackSettersMustBeConfirmed) {
+TEST(PermissionReplies, GettersFallBackAndSettersKeepTheValueSentUnlessTheReplySaysOtherwise) {
   api_test::ApiHome home;
   struct Case {
     const char* reply;
@@ -35,16 +35,16 @@ TEST(PermissionReplies, GettersFallBackSettersMustBeConfirmed) {
     std::optional<std::int64_t> confirmed_level;  // set_computer_level(3); none: decode
   };
   const Case cases[] = {
-      {"{}", true, std::nullopt, 0, std::nullopt},
-      {"", true, std::nullopt, 0, std::nullopt},
-      {R"([false,2])", true, std::nullopt, 0, std::nullopt},
+      {"{}", true, false, 0, 3},
+      {"", true, false, 0, 3},
+      {R"([true,2])", true, false, 0, 3},
       {R"({"allow_commands":false,"level":2})", false, false, 2, 2},
       {R"({"allow_commands":true,"level":1})", true, true, 1, 1},
-      {R"({"allow_commands":"false","level":"2"})", true, std::nullopt, 0, std::nullopt},
-      {R"({"allow_commands":null,"level":null})", true, std::nullopt, 0, std::nullopt},
-      {R"({"level":-1})", true, std::nullopt, -1, -1},
-      {R"({"level":2.5})", true, std::nullopt, 0, std::nullopt},
-      {R"({"level":9223372036854775808})", true, std::nullopt, 0, std::nullopt},
+      {R"({"allow_commands":"true","level":"2"})", true, std::nullopt, 0, std::nullopt},
+      {R"({"allow_commands":null,"level":null})", true, false, 0, 3},
+      {R"({"level":-1})", true, false, -1, -1},
+      {R"({"level":2.5})", true, false, 0, std::nullopt},
+      {R"({"level":9223372036854775808})", true, false, 0, std::nullopt},
   };
   for (const auto& c : cases) {
     ScriptedCore core;
@@ -64,9 +64,8 @@ TEST(PermissionReplies, GettersFallBackSettersMustBeConfirmed) {
       EXPECT_EQ(level.error(), kDecode) << c.reply;
     }
   }
-  EXPECT_NE(home.log_text().find("本机 API 解析响应失败：missing field `allow_commands`"),
-            std::string::npos);
-  EXPECT_EQ(home.log_text().find("\"false\""), std::string::npos) << "values stay out of the log";
+  EXPECT_NE(home.log_text().find("(key `allow_commands`)"), std::string::npos) << home.log_text();
+  EXPECT_EQ(home.log_text().find("\"true\""), std::string::npos) << "values stay out of the log";
 }
 
 TEST(PermissionReplies, FailedCallIsNeverTakenForTheDefault) {

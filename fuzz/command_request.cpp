@@ -20,7 +20,7 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
-void parse(std::string_view request) {
+bool parse(std::string_view request) {
   const std::string decoded = text::utf8_lossy(request);
   check(text::is_valid_utf8(decoded));
   const ipc::HostCommand command = ipc::parse_host_command(decoded);
@@ -28,6 +28,7 @@ void parse(std::string_view request) {
   check(command.install_path.size() <= decoded.size());
   ipc::handle_ui_command(decoded);
   ipc::take_show_request();
+  return true;
 }
 
 void serve(std::string_view request) {

@@ -151,9 +151,10 @@ TEST_F(HostSession, MinimizedWithUiFlagRunsTheWindowRole) {
   (void)window.wait();
 }
 
-TEST_F(HostSession, InstallFromOutsideABundleIsRefusedWithTheDialog) {
+TEST_F(HostSession, InstallFromOutsideABundleIsRefusedInTheReplyAndWithTheDialog) {
   start_host_with_window();
-  EXPECT_TRUE(ipc::send_command(data_dir_, "host", "install\n  /Applications/.Halvane-update.app"));
+  EXPECT_FALSE(
+      ipc::send_command(data_dir_, "host", "install\n  /Applications/.Halvane-update.app"));
   const auto dialogs = stand_ins_->wait_for("osascript", 1);
   ASSERT_EQ(dialogs.size(), 1u) << log_dump();
   ASSERT_GE(dialogs[0].size(), 2u);

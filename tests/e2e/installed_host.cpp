@@ -6,6 +6,7 @@
 
 #include "macos/ipc/command_client.hpp"
 #include "product.hpp"
+#include "update/install_request.hpp"
 
 namespace e2e {
 namespace fs = std::filesystem;
@@ -67,7 +68,8 @@ test_support::BundleSpec InstalledHost::bundle_spec(std::string_view version) {
 }
 
 bool InstalledHost::install(const fs::path& path) {
-  return ipc::send_command(data_dir_, "host", "install\n" + path.string());
+  return ipc::send_command(data_dir_, "host", "install\n" + path.string(),
+                           update::kInstallReplyTimeout);
 }
 
 std::string InstalledHost::dialog_text(std::size_t nth) {

@@ -16,6 +16,7 @@
 
 #include "datadir/guard.hpp"
 #include "installed_host.hpp"
+#include "product.hpp"
 #include "support/https_test_server.hpp"
 #include "support/installer_signing.hpp"
 #include "support/ui_runtime.hpp"
@@ -210,6 +211,47 @@ TEST_F(UpdateFromWindow, TheOfferedVersionIsDownloadedInstalledAndOpened) {
   EXPECT_TRUE(status->success()) << status->code << "/" << status->signal;
   EXPECT_TRUE(std::holds_alternative<download::Installing>(download_state()));
   expect_new_version_opened("1.0.0");
+}
+
+// The host refuses what the window staged: its signature check (its own stand-in tools) fails
+// every bundle, while the window's check (this process's tools) passes it.
+TEST_F(UpdateFromWindow, AHandOverTheHostRefusesShowsTheFailureAndTheWindowMayClose) {
+  const fs::path tools = home_.path() / "refusing-tools";
+  fs::copy(kBin / "stand-ins", tools, fs::copy_options::recursive);
+  fs::remove(tools / "codesign");
+  std::ofstream(tools / "codesign") << "#!/bin/sh\nexit 1\n";
+  fs::permissions(tools / "codesign", fs::perms::owner_all);
+  folder_ = home_.path() / "Applications";
+  fs::create_directories(folder_);
+  auto spec = bundle_spec(product::kVersion);
+  spec.links_beside_executable = {{"halvane-core", kBin / "halvane-core"}, {"stand-ins", tools}};
+  test_support::make_bundle(bundle(), spec, home_.path());
+  program_ = bundle() / "Contents" / "MacOS" / "halvane";
+  host_.emplace(start({"--minimized"}));
+  ASSERT_TRUE(eventually([&] { return fs::exists(socket_path("host")); })) << log_dump();
+  publish();
+  open_window();
+
+  rt_.scheduler().advance(3s);
+  ASSERT_TRUE(eventually([&] { return dialog_says(QStringLiteral("发现新版本 1.0.0")); }, 60s))
+      << log_dump();
+  QWidget* go = window_->findChild<QWidget*>(QStringLiteral("upd-go"));
+  ASSERT_NE(go, nullptr);
+  QTest::mouseClick(go, Qt::LeftButton, {}, go->rect().center());
+  held_->release();
+
+  ASSERT_TRUE(eventually([&] { return dialog_says(QStringLiteral("更新失败")); }, 120s))
+      << state_text() << "\n"
+      << log_dump();
+  EXPECT_TRUE(
+      dialog_says(QStringLiteral("没能完成更新。请退出 Halvane，从「应用程序」重新打开后再试。")));
+  EXPECT_NE(window_->findChild<QWidget*>(QStringLiteral("upd-close")), nullptr);
+  EXPECT_EQ(dialog_text(1),
+            "新版本没有通过安全校验，已取消更新。请到官网下载最新安装包。\n\n"
+            "当前版本没有改动,可以继续使用。");
+  EXPECT_TRUE(host_->try_wait().value() == std::nullopt) << "the host ended";
+  EXPECT_EQ(test_support::plist_version(bundle()), product::kVersion);
+  EXPECT_TRUE(window_->close()) << "the window refused to close";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "macos/ipc/command_client.hpp"
 #include "product.hpp"
 #include "support/app_bundle.hpp"
+#include "update/install_request.hpp"
 
 namespace e2e {
 namespace {
@@ -76,12 +77,16 @@ TEST_F(InstalledHost, RefusedInstallsChangeNothingAndSayTheVersionCanStillBeUsed
   std::size_t shown = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.request);
-    EXPECT_TRUE(ipc::send_command(data_dir_, "host", c.request));
-    EXPECT_EQ(dialog_text(++shown), std::string(c.failure) + "\n\n当前版本没有改动,可以继续使用。")
+    // Each is refused in its reply; while the previous dialog is still open a refusal shows
+    // none, so the request is repeated until this one has its own.
+    ++shown;
+    EXPECT_TRUE(eventually([&] {
+      EXPECT_FALSE(ipc::send_command(data_dir_, "host", c.request, update::kInstallReplyTimeout));
+      return stand_ins_->wait_for("osascript", shown, 200ms).size() >= shown;
+    })) << log_dump();
+    EXPECT_EQ(dialog_text(shown), std::string(c.failure) + "\n\n当前版本没有改动,可以继续使用。")
         << log_dump();
-    EXPECT_EQ(count_log("应用内更新被拒绝:" + std::string(c.failure)),
-              c.failure == kWrongPlace ? shown : 1u)
-        << log_dump();
+    EXPECT_GE(count_log("应用内更新被拒绝:" + std::string(c.failure)), 1u) << log_dump();
   }
 
   EXPECT_THAT(log_messages(), Contains("更新:更新文件的位置不对(),已忽略"));

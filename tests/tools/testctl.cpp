@@ -45,6 +45,7 @@ int hold(const char* data_dir, const char* role) {
 int serve(const char* data_dir) {
   const auto started = ipc::start_host_command_server(data_dir, "host", [](std::string_view text) {
     std::cout << "request " << text << std::endl;
+    return true;
   });
   if (!started) {
     std::cout << "failed " << started.error() << std::endl;

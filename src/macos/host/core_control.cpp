@@ -13,6 +13,7 @@
 #include "macos/host/core_locate.hpp"
 #include "product.hpp"
 #include "sys/alert.hpp"
+#include "sys/detached.hpp"
 #include "sys/log.hpp"
 
 namespace halvane::host {
@@ -124,7 +125,6 @@ bool CoreControl::restart_core() {
     core_slot_ = std::move(*child);
     return true;
   }
-  // The dialog waits for the user; an exit meanwhile must still be able to take the slot.
   lock.unlock();
   report_launch_failure(child.error());
   return true;
@@ -138,9 +138,13 @@ bool CoreControl::last_exit_means_give_up() const {
 void CoreControl::give_up() {
   if (core_given_up.exchange(true)) return;
   std::cerr << "数据目录协调未完成,本次运行不再自动重试\n";
-  sys::show_alert(product::kAppName,
-                  "Halvane 的数据位置被其他程序占用或无法准备。请完全退出 Halvane 后重新打开;"
-                  "若再次出现,请重启电脑后再试。");
+  // The dialog waits for the user for up to 120 s; a launch in the roll-back of an update runs
+  // on the main thread, whose menu must keep answering.
+  sys::start_detached("数据位置提示", [] {
+    sys::show_alert(product::kAppName,
+                    "Halvane 的数据位置被其他程序占用或无法准备。请完全退出 Halvane 后重新打开;"
+                    "若再次出现,请重启电脑后再试。");
+  });
 }
 
 }  // namespace halvane::host

@@ -57,8 +57,8 @@ class CoreControl {
   bool restart_core();
   // Whether the last exit says that the data location is not ready, so no restart can help.
   bool last_exit_means_give_up() const;
-  // Sets core_given_up; the first time also tells the user on standard error and in a dialog
-  // that blocks this thread until it is closed.
+  // Sets core_given_up; the first time also tells the user on standard error and in a dialog,
+  // shown on a thread of its own so that no caller waits for the user.
   void give_up();
 
   CoreClock& clock() { return *clock_; }

@@ -4,7 +4,7 @@
 
 namespace halvane::host {
 
-void dispatch_host_command(std::string_view text, const HostCommandActions& actions) {
+bool dispatch_host_command(std::string_view text, const HostCommandActions& actions) {
   using Kind = ipc::HostCommand::Kind;
   ipc::HostCommand command = ipc::parse_host_command(text);
   switch (command.kind) {
@@ -15,14 +15,14 @@ void dispatch_host_command(std::string_view text, const HostCommandActions& acti
       actions.refresh();
       break;
     case Kind::install:
-      actions.install(std::move(command.install_path));
-      break;
+      return actions.install(std::move(command.install_path));
     case Kind::quit:
       actions.quit();
       break;
     case Kind::other:
       break;
   }
+  return true;
 }
 
 }  // namespace halvane::host

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <thread>
 
 #include "autostart/login_item.hpp"
@@ -92,16 +91,6 @@ const InstallSteps& install_steps() {
   return steps;
 }
 
-void start_install_thread(std::string path) {
-  try {
-    std::thread([path = std::move(path)] {
-      install_update(host_state(), path, install_steps());
-    }).detach();
-  } catch (const std::system_error& error) {
-    fatal_thread_failure("无法启动更新安装线程", error.what());
-  }
-}
-
 const HostCommandActions& host_command_actions() {
   static const HostCommandActions actions{
       .show = show_ui,
@@ -110,7 +99,8 @@ const HostCommandActions& host_command_actions() {
             wake_tray_poller();
             post_to_main(refresh_autostart_check);
           },
-      .install = start_install_thread,
+      .install =
+          [](std::string path) { return install_update(host_state(), path, install_steps()); },
       .quit = [] { post_to_main(quit_host); },
   };
   return actions;
@@ -118,7 +108,7 @@ const HostCommandActions& host_command_actions() {
 
 void serve_host_commands(const std::filesystem::path& data_dir) {
   auto served = ipc::start_host_command_server(data_dir, ipc::kHostRole, [](std::string_view text) {
-    dispatch_host_command(text, host_command_actions());
+    return dispatch_host_command(text, host_command_actions());
   });
   if (served) return;
   const std::string text = "命令通道启动失败(界面发来的 show / refresh 将不可用):" + served.error();

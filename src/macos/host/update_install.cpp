@@ -3,8 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <system_error>
-#include <thread>
+#include <string>
 
 #include "datadir/guard.hpp"
 #include "macos/host/exit_path.hpp"
@@ -14,6 +13,7 @@
 #include "product.hpp"
 #include "sys/alert.hpp"
 #include "sys/child.hpp"
+#include "sys/detached.hpp"
 #include "sys/log.hpp"
 #include "text/version.hpp"
 #include "update/app_bundle.hpp"
@@ -47,22 +47,21 @@ std::expected<StagedBundle, std::string> locate_staged_bundle(std::string_view r
   return locate_staged_bundle_beside(*installed, requested);
 }
 
-// Set while a failure's dialog is open: a burst of refused requests shows one dialog, and the
-// log keeps every refusal.
+// Set while a refusal's or a failure's dialog is open: a burst of requests shows one dialog and
+// starts one thread for it, and the log keeps every refusal.
 std::atomic<bool> failure_dialog_open{false};
 
 void alert(const InstallSteps& steps, const std::string& text) {
-  if (steps.alert) return steps.alert(std::string(kFailedTitle), text);
   if (failure_dialog_open.exchange(true)) return;
-  try {
-    std::thread([text] {
-      sys::show_alert(std::string(kFailedTitle), text);
-      failure_dialog_open = false;
-    }).detach();
-  } catch (const std::system_error& error) {
+  const bool started = sys::start_detached("更新失败提示", [show = steps.alert, text] {
+    if (show) {
+      show(std::string(kFailedTitle), text);
+    } else {
+      sys::show_alert(kFailedTitle, text);
+    }
     failure_dialog_open = false;
-    sys::desktop_log(std::string("无法显示更新失败提示:") + error.what());
-  }
+  });
+  if (!started) failure_dialog_open = false;
 }
 
 std::error_code rename_bundle(const BundleFiles& files, const fs::path& from, const fs::path& to) {
@@ -111,7 +110,7 @@ std::expected<StagedBundle, std::string> locate_staged_bundle_beside(const fs::p
   return StagedBundle{installed, expected};
 }
 
-void install_update(HostState& host, std::string_view requested, const InstallSteps& steps) {
+bool install_update(HostState& host, std::string_view requested, const InstallSteps& steps) {
   auto checked = [&]() -> std::expected<StagedBundle, std::string> {
     auto located = locate_staged_bundle(requested);
     if (!located) return located;
@@ -126,13 +125,12 @@ void install_update(HostState& host, std::string_view requested, const InstallSt
   }();
   if (!checked) {
     sys::desktop_log("应用内更新被拒绝:" + checked.error());
-    // This thread is the installation's own, so the dialog may block it.
-    sys::show_alert(std::string(kFailedTitle),
-                    checked.error() + "\n\n当前版本没有改动,可以继续使用。");
-    return;
+    alert(steps, checked.error() + "\n\n当前版本没有改动,可以继续使用。");
+    return false;
   }
   steps.post_to_main(
       [&host, bundles = *checked, steps] { finish_update_install(host, bundles, steps); });
+  return true;
 }
 
 void finish_update_install(HostState& host, const StagedBundle& bundles,

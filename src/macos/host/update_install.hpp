@@ -36,7 +36,8 @@ struct InstallSteps {
   std::function<void()> remove_tray_icon;
   std::function<void(int status)> end_process;  // end_host_process when empty
   BundleFiles files;
-  // Shows a dialog without blocking the caller; sys::show_alert on a thread of its own when empty.
+  // Shows a dialog and returns once it is closed; sys::show_alert when empty. Runs on a thread of
+  // its own, one dialog at a time.
   std::function<void(std::string title, std::string text)> alert;
 };
 
@@ -45,9 +46,11 @@ struct InstallSteps {
 std::expected<StagedBundle, std::string> locate_staged_bundle_beside(
     const std::filesystem::path& installed, std::string_view requested);
 
-// Runs on a thread of its own for each "install" request. A refused request is logged and shown
-// in a dialog and changes nothing; an accepted one is finished on the main thread.
-void install_update(HostState& host, std::string_view requested, const InstallSteps& steps);
+// Checks an "install" request on the connection's thread, so that the reply tells the window
+// whether the host took it. A refused request is logged and shown in a dialog (unless one is
+// open already) and changes nothing; an accepted one is finished on the main thread. True when
+// accepted.
+bool install_update(HostState& host, std::string_view requested, const InstallSteps& steps);
 
 // On the main thread. Ends the process when the new bundle is in place; otherwise the old one is
 // back, the core and the UI run again and the user is told.

@@ -33,12 +33,12 @@ std::optional<std::string> read_reply(int fd) {
 }  // namespace
 
 bool send_command(const std::filesystem::path& data_dir, std::string_view role,
-                  std::string_view text) {
+                  std::string_view text, std::chrono::seconds reply_timeout) {
   auto path = command_socket_path(data_dir, role);
   if (!path) return false;
   auto fd = connect_unix(*path);
   if (!fd) return false;
-  set_io_timeouts(fd->get(), 2s, 5s);
+  set_io_timeouts(fd->get(), 2s, reply_timeout);
   if (!send_all(fd->get(), text)) return false;
   // The end of our side is what tells the server that the request is complete.
   if (::shutdown(fd->get(), SHUT_WR) != 0) return false;

@@ -128,7 +128,10 @@ std::expected<void, std::string> start_host_command_server(const fs::path& data_
 
 std::expected<void, std::string> start_ui_command_server(const fs::path& data_dir,
                                                          std::string_view role) {
-  return start_command_server(data_dir, role, handle_ui_command);
+  return start_command_server(data_dir, role, [](std::string_view text) {
+    handle_ui_command(text);
+    return true;
+  });
 }
 
 void serve_command_connection(int stream, const CommandHandler& handler) {
@@ -148,8 +151,7 @@ void serve_command_connection(int stream, const CommandHandler& handler) {
     return;
   }
   replies_owed.fetch_add(1);
-  handler(text::utf8_lossy(*request));
-  send_all(stream, kReplyOk);
+  send_all(stream, handler(text::utf8_lossy(*request)) ? kReplyOk : kReplyErr);
   replies_owed.fetch_sub(1);
 }
 

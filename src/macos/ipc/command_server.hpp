@@ -8,11 +8,13 @@
 #include <string_view>
 
 // The command socket of a role: one request per connection, answered "ok\n" once the handler has
-// returned, or "err\n" when the request was too long or came from another user.
+// returned, or "err\n" when the handler refused it, the request was too long or came from
+// another user.
 namespace ipc {
 
 // Called on the connection's own thread; work for the UI or the menu must be handed on from there.
-using CommandHandler = std::function<void(std::string_view request)>;
+// False refuses the request.
+using CommandHandler = std::function<bool(std::string_view request)>;
 
 // Connections served at once; further ones are closed unanswered until a slot frees.
 inline constexpr int kMaxCommandConnections = 16;

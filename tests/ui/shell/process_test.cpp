@@ -35,6 +35,7 @@ std::shared_ptr<Received> fake_host(const std::filesystem::path& data_dir) {
                                                       [received](std::string_view request) {
                                                         std::lock_guard guard(received->mutex);
                                                         received->requests.emplace_back(request);
+                                                        return true;
                                                       });
   EXPECT_TRUE(started.has_value()) << (started ? "" : started.error());
   return received;

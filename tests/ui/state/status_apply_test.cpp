@@ -91,6 +91,7 @@ struct HostSocket {
     return [log = log](std::string_view request) {
       std::lock_guard lock(log->mutex);
       log->requests.emplace_back(request);
+      return true;
     };
   }
   std::vector<std::string> taken() {

@@ -95,10 +95,11 @@ TEST(SpawnCore, CoreThatCannotBeStartedGivesUpWithOneDialogForTheWholeRun) {
   EXPECT_EQ(host_test::log_count(
                 "启动 core 失败:No such file or directory(路径 /nonexistent/halvane-core)"),
             2);
-  EXPECT_THAT(dialogs.args_of("osascript"),
+  EXPECT_THAT(dialogs.wait_for("osascript", 1),
               ElementsAre(ElementsAre("-e", "on run argv", "-e", ::testing::_, "-e", "end run",
                                       "--", "Halvane", std::string(kGiveUpText))));
-  EXPECT_THAT(host_test::child_processes(), IsEmpty());
+  // The dialog's own thread waits for the dialog tool.
+  EXPECT_TRUE(host_test::wait_until([] { return host_test::child_processes().empty(); }));
 }
 
 }  // namespace

@@ -141,13 +141,14 @@ TEST(SuperviseCore, DataLocationNotReadyGivesUpWithOneDialog) {
 
     EXPECT_EQ(host_test::log_count("core 已拉起") - before, 2u);
     EXPECT_TRUE(run.core().core_given_up);
-    EXPECT_THAT(dialogs.args_of("osascript"), SizeIs(1));
+    EXPECT_THAT(dialogs.wait_for("osascript", 1), SizeIs(1));
     EXPECT_THAT(dialogs.args_of("osascript").at(0).back(), HasSubstr("数据位置被其他程序占用"));
     EXPECT_EQ(err.find("数据目录协调未完成,本次运行不再自动重试\n"),
               err.rfind("数据目录协调未完成,本次运行不再自动重试\n"));
     run.core().stop_core();
   }
-  EXPECT_THAT(host_test::child_processes(), IsEmpty());
+  // The dialogs' own threads wait for the dialog tool.
+  EXPECT_TRUE(host_test::wait_until([] { return host_test::child_processes().empty(); }));
 }
 
 TEST(SuperviseCore, PausesWhileTheHostIsShuttingDown) {

@@ -72,7 +72,7 @@ TEST(ExitPath, StopsTheUiAndItsSocketBeforeTheCoreThenTheIconAndTheHostSocket) {
   const fs::path core_exe = witness_core(record, ui_pid_file);
   HostState host(host_test::core_at(core_exe), host_test::ui_at(host_test::ui_stand_in()));
   ASSERT_TRUE(ipc::start_host_command_server(host_test::data_dir(), ipc::kHostRole,
-                                             [](std::string_view) {}));
+                                             [](std::string_view) { return true; }));
   host.core.store_core(host.core.spawn_core(3000));
   ASSERT_TRUE(host_test::wait_until_caught(host.core.core_pid().value(), SIGTERM));
   host.ui.show_ui();

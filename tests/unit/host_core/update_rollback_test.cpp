@@ -2,15 +2,19 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <latch>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "host_fixture.hpp"
 #include "macos/host/exit_path.hpp"
 #include "macos/host/update_install.hpp"
+#include "platform/tool_paths.hpp"
 #include "update/app_bundle.hpp"
 
 namespace {
@@ -55,6 +59,16 @@ class UpdateExchange : public ::testing::Test {
     std::lock_guard lock(mutex_);
     steps_.push_back(std::move(step));
   }
+  // The steps once the failure's dialog, shown on a thread of its own, has been recorded.
+  std::vector<std::string> steps_once_told() {
+    host_test::wait_until([this] {
+      std::lock_guard lock(mutex_);
+      return std::ranges::any_of(
+          steps_, [](const std::string& step) { return step.starts_with("Halvane 更新失败"); });
+    });
+    std::lock_guard lock(mutex_);
+    return steps_;
+  }
   std::string version_at(const fs::path& bundle) {
     std::ifstream in(bundle / "Contents" / "version");
     std::string text;
@@ -67,7 +81,7 @@ class UpdateExchange : public ::testing::Test {
   void expect_restored(const std::string& failure) {
     EXPECT_EQ(version_at(bundles_.installed), "old");
     EXPECT_FALSE(fs::exists(bundles_.staged));
-    EXPECT_THAT(steps_,
+    EXPECT_THAT(steps_once_told(),
                 ElementsAre("Halvane 更新失败: " + failure + "\n\n当前版本没有改动,已恢复运行。"));
     EXPECT_THAT(host_test::log_lines(), testing::Contains(HasSubstr("更新失败:" + failure)));
     ASSERT_TRUE(host_.core.core_pid().has_value());
@@ -149,7 +163,73 @@ TEST_F(UpdateExchange, AQuitWhileTheBundlesAreExchangedIsDropped) {
   installing.join();
 
   EXPECT_FALSE(quit_ended);
-  EXPECT_EQ(steps_.size(), 1u) << "only the first installation went on";
+  EXPECT_EQ(steps_once_told().size(), 1u) << "only the first installation went on";
 }
 
+// A dialog tool that records its text and stays open until the test removes its hold.
+class HeldDialogTool {
+ public:
+  HeldDialogTool() {
+    fs::create_directories(dir_);
+    std::ofstream(hold_) << "held";
+    host_test::write_script(dir_ / "osascript", "printf '%s\\n' \"$@\" >> '" + shown_.string() +
+                                                    "'\nwhile [ -e '" + hold_.string() +
+                                                    "' ]; do sleep 0.05; done");
+    platform::set_stand_in_dir(dir_);
+  }
+  ~HeldDialogTool() {
+    release();
+    platform::set_stand_in_dir({});
+  }
+  bool shown(std::string_view text) {
+    std::ifstream in(shown_);
+    for (std::string line; std::getline(in, line);) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  void release() { fs::remove(hold_); }
+
+ private:
+  fs::path dir_ = host_test::data_dir() / "held-dialog";
+  fs::path hold_ = dir_ / "hold";
+  fs::path shown_ = dir_ / "shown";
+};
+
+TEST(UpdateRollBack, ACoreThatCannotStartAgainTellsTheUserOffTheMainThread) {
+  const fs::path folder = host_test::data_dir() / "Applications";
+  fs::remove_all(folder);
+  const StagedBundle bundles{folder / "Halvane.app", folder / ".Halvane-update.app"};
+  fs::create_directories(bundles.installed / "Contents");
+  fs::create_directories(bundles.staged / "Contents");
+  HostState host(host_test::core_at("/nonexistent/halvane-core"),
+                 host_test::ui_at(host_test::ui_stand_in()));
+  HeldDialogTool dialog;
+  std::atomic<bool> failure_told{false};
+  const InstallSteps steps{
+      .post_to_main = [](std::function<void()> work) { work(); },
+      .remove_tray_icon = {},
+      .end_process = {},
+      .files = {.rename = [](const fs::path&,
+                             const fs::path&) { return std::make_error_code(std::errc::io_error); },
+                .remove = {}},
+      .alert = [&](std::string, std::string) { failure_told = true; }};
+  ::testing::internal::CaptureStderr();
+  std::atomic<bool> finished{false};
+  std::thread main_thread([&] {
+    halvane::host::finish_update_install(host, bundles, steps);
+    finished = true;
+  });
+
+  EXPECT_TRUE(host_test::wait_until([&] { return dialog.shown("数据位置被其他程序占用"); }));
+  EXPECT_TRUE(host_test::wait_until([&] { return finished.load(); }))
+      << "the main thread waits on the give-up dialog";
+  EXPECT_TRUE(host_test::wait_until([&] { return failure_told.load(); }));
+  EXPECT_TRUE(host.core.core_given_up);
+  EXPECT_TRUE(host.ui.ui_pid().has_value()) << "the window came back";
+  dialog.release();
+  main_thread.join();
+  ::testing::internal::GetCapturedStderr();
+  host.ui.stop_ui();
+}
 }  // namespace

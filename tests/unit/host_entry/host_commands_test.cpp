@@ -15,11 +15,28 @@ std::vector<std::string> actions_for(std::string_view request) {
   const HostCommandActions actions{
       .show = [&] { ran.push_back("show"); },
       .refresh = [&] { ran.push_back("refresh"); },
-      .install = [&](std::string path) { ran.push_back("install:" + path); },
+      .install =
+          [&](std::string path) {
+            ran.push_back("install:" + path);
+            return true;
+          },
       .quit = [&] { ran.push_back("quit"); },
   };
   dispatch_host_command(request, actions);
   return ran;
+}
+
+TEST(HostCommands, OnlyARefusedInstallIsAnsweredAsRefused) {
+  const HostCommandActions actions{
+      .show = [] {},
+      .refresh = [] {},
+      .install = [](std::string path) { return path != "/refused"; },
+      .quit = [] {},
+  };
+  for (std::string_view request : {"show", "refresh", "quit", "install\n/taken", "other"}) {
+    EXPECT_TRUE(dispatch_host_command(request, actions)) << request;
+  }
+  EXPECT_FALSE(dispatch_host_command("install\n/refused", actions));
 }
 
 TEST(HostCommands, EachRequestRunsItsOneAction) {

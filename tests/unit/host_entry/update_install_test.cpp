@@ -2,9 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
+#include "macos/host/host_state.hpp"
 #include "support/data_home.hpp"
 
 namespace {
@@ -67,5 +76,89 @@ TEST_F(StagedBundle, TheStagedPlaceMustHoldARealFolder) {
   fs::create_directories(folder_ / "real");
   fs::create_directory_symlink(folder_ / "real", staged());
   EXPECT_EQ(locate_staged_bundle_beside(installed(), staged().string()).error(), missing);
+}
+
+// Dialogs that stay open until the test closes them; all are closed at the end.
+class HeldDialogs {
+ public:
+  ~HeldDialogs() {
+    std::unique_lock lock(mutex_);
+    closing_all_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return open_ == 0; });
+  }
+  std::function<void(std::string, std::string)> show() {
+    return [this](std::string, std::string text) {
+      std::unique_lock lock(mutex_);
+      texts_.push_back(std::move(text));
+      ++open_;
+      changed_.notify_all();
+      changed_.wait(lock, [&] { return closing_ > 0 || closing_all_; });
+      if (closing_ > 0) --closing_;
+      --open_;
+      changed_.notify_all();
+    };
+  }
+  // Until `count` dialogs have been shown, at most `timeout`.
+  bool wait_shown(std::size_t count, std::chrono::seconds timeout = std::chrono::seconds(10)) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return texts_.size() >= count; });
+  }
+  void close_one() {
+    std::unique_lock lock(mutex_);
+    ++closing_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return closing_ == 0; });
+  }
+  std::size_t shown() {
+    std::lock_guard lock(mutex_);
+    return texts_.size();
+  }
+  int open() {
+    std::lock_guard lock(mutex_);
+    return open_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> texts_;
+  int open_ = 0;
+  int closing_ = 0;
+  bool closing_all_ = false;
+};
+
+TEST(RefusedInstall, FiftyRequestsAreAllRefusedWithOneDialogOpenAtATime) {
+  test_support::use_test_data_home();
+  halvane::host::HostState host;
+  HeldDialogs dialogs;
+  const halvane::host::InstallSteps steps{.post_to_main = [](std::function<void()>) {},
+                                          .remove_tray_icon = {},
+                                          .end_process = {},
+                                          .files = {},
+                                          .alert = dialogs.show()};
+  std::vector<std::thread> requests;
+  std::atomic<int> accepted{0};
+  for (int i = 0; i < 50; ++i) {
+    requests.emplace_back([&] {
+      if (halvane::host::install_update(host, "/bogus/.Halvane-update.app", steps)) ++accepted;
+    });
+  }
+  // Every request is answered while the dialog is still open.
+  for (auto& request : requests) request.join();
+  EXPECT_EQ(accepted, 0);
+  ASSERT_TRUE(dialogs.wait_shown(1));
+  EXPECT_EQ(dialogs.shown(), 1u);
+  EXPECT_EQ(dialogs.open(), 1);
+
+  // Once it is closed, a later refusal shows its own.
+  dialogs.close_one();
+  const auto give_up_at = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (dialogs.shown() < 2 && std::chrono::steady_clock::now() < give_up_at) {
+    EXPECT_FALSE(halvane::host::install_update(host, "/bogus/.Halvane-update.app", steps));
+    dialogs.wait_shown(2, std::chrono::seconds(1));
+  }
+  EXPECT_EQ(dialogs.shown(), 2u);
+  EXPECT_EQ(dialogs.open(), 1);
 }
 }  // namespace

@@ -39,10 +39,12 @@ struct Recorder {
   };
   std::shared_ptr<Log> log = std::make_shared<Log>();
 
+  // Refuses the requests that start with "refuse".
   ipc::CommandHandler handler() {
     return [log = log](std::string_view request) {
       std::lock_guard guard(log->mutex);
       log->requests.emplace_back(request);
+      return !request.starts_with("refuse");
     };
   }
   std::vector<std::string> taken() {
@@ -82,6 +84,13 @@ TEST_F(HostServer, EveryHostCommandReachesTheHandlerAndIsAcknowledged) {
   }
   EXPECT_EQ(recorder.taken(),
             (std::vector<std::string>{"show", "refresh", "quit", "install\n/Applications/x.app"}));
+}
+
+TEST_F(HostServer, ARequestTheHandlerRefusesIsAnsweredErr) {
+  EXPECT_EQ(exchange(socket(), "refuse\n/x"), "err\n");
+  EXPECT_FALSE(ipc::send_command(data, "host", "refuse"));
+  EXPECT_EQ(exchange(socket(), "show"), "ok\n");
+  EXPECT_EQ(recorder.taken(), (std::vector<std::string>{"refuse\n/x", "refuse", "show"}));
 }
 
 TEST_F(HostServer, RequestsUpTo64KiBAreHandledLongerOnesRefusedAndServingGoesOn) {

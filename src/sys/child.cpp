@@ -126,12 +126,25 @@ void Child::close_pipes() {
   close_fd(err_fd_);
 }
 
-std::expected<std::optional<ExitStatus>, std::error_code> Child::try_wait() {
+std::expected<std::optional<ExitStatus>, std::error_code> Child::reap(bool block) {
   if (status_) return status_;
+  const int wait_flags = block ? 0 : WNOHANG;
+  if (own_group_) {
+    // Ended but not yet reaped, the child keeps its pid and so its group's id from reuse while
+    // what is left of the group is killed.
+    siginfo_t info{};
+    int rc;
+    do {
+      rc = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT | wait_flags);
+    } while (rc < 0 && errno == EINTR);
+    if (rc < 0) return std::unexpected(last_error());
+    if (info.si_pid == 0) return std::nullopt;
+    ::kill(-pid_, SIGKILL);
+  }
   int raw = 0;
   pid_t done;
   do {
-    done = ::waitpid(pid_, &raw, WNOHANG);
+    done = ::waitpid(pid_, &raw, wait_flags);
   } while (done < 0 && errno == EINTR);
   if (done < 0) return std::unexpected(last_error());
   if (done == 0) return std::nullopt;
@@ -139,16 +152,12 @@ std::expected<std::optional<ExitStatus>, std::error_code> Child::try_wait() {
   return status_;
 }
 
+std::expected<std::optional<ExitStatus>, std::error_code> Child::try_wait() { return reap(false); }
+
 std::expected<ExitStatus, std::error_code> Child::wait() {
-  if (status_) return *status_;
-  int raw = 0;
-  pid_t done;
-  do {
-    done = ::waitpid(pid_, &raw, 0);
-  } while (done < 0 && errno == EINTR);
-  if (done < 0) return std::unexpected(last_error());
-  status_ = decode_status(raw);
-  return *status_;
+  auto status = reap(true);
+  if (!status) return std::unexpected(status.error());
+  return **status;
 }
 
 std::expected<void, std::error_code> Child::kill(int signal) {

@@ -23,6 +23,8 @@ struct SpawnOptions {
   Stdio in = Stdio::null;
   Stdio out = Stdio::inherit;
   Stdio err = Stdio::inherit;
+  // The child leads a group of its own, which it takes with it: once it has ended, whatever is
+  // left of the group is killed as the child is waited for.
   bool own_process_group = false;
 };
 
@@ -57,7 +59,8 @@ class Child {
   int stderr_fd() const { return err_fd_; }
   void close_pipes();
 
-  // Nothing while the child runs; its status once it has ended.
+  // Nothing while the child runs; its status once it has ended. Both end the rest of the
+  // child's own group, when it has one, once the child has ended.
   std::expected<std::optional<ExitStatus>, std::error_code> try_wait();
   std::expected<ExitStatus, std::error_code> wait();
   // Sends a signal to the child (to its whole group when it has its own). A child that has
@@ -69,6 +72,7 @@ class Child {
  private:
   friend std::expected<Child, std::error_code> spawn(const SpawnOptions& options);
   Child(pid_t pid, bool own_group, int in_fd, int out_fd, int err_fd);
+  std::expected<std::optional<ExitStatus>, std::error_code> reap(bool block);
 
   pid_t pid_ = -1;
   bool own_group_ = false;

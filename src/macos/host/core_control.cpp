@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -76,9 +77,19 @@ void CoreControl::launch_first_core() {
 }
 
 void CoreControl::store_core(std::optional<sys::Child> core) {
-  std::lock_guard lock(slot_mutex_);
-  if (core_slot_) sys::reap_in_background(std::move(*core_slot_));
-  core_slot_ = std::move(core);
+  std::optional<sys::Child> replaced;
+  {
+    std::lock_guard lock(slot_mutex_);
+    replaced = std::exchange(core_slot_, std::move(core));
+  }
+  if (!replaced) return;
+  // A replaced core is stopped as at quit, apart from the caller, so that neither it nor anything
+  // it started outlives it.
+  auto held = std::make_shared<sys::Child>(std::move(*replaced));
+  if (!sys::start_detached("结束被替换的 core", [this, held] { end_core(std::move(*held)); })) {
+    (void)held->kill(SIGKILL);
+    sys::reap_in_background(std::move(*held));
+  }
 }
 
 std::optional<pid_t> CoreControl::core_pid() {
@@ -93,18 +104,21 @@ void CoreControl::stop_core() {
     std::lock_guard lock(slot_mutex_);
     core = std::exchange(core_slot_, std::nullopt);
   }
-  if (!core) return;
-  (void)core->kill(SIGTERM);
+  if (core) end_core(std::move(*core));
+}
+
+void CoreControl::end_core(sys::Child core) {
+  (void)core.kill(SIGTERM);
   const auto give_up_at = clock_->now() + kCoreStopGrace;
   for (;;) {
-    const auto status = core->try_wait();
+    const auto status = core.try_wait();
     if (!status || *status) return;
     if (clock_->now() >= give_up_at) break;
     clock_->sleep_for(kCoreStopPoll, {});
   }
   sys::desktop_log("core 在 8 秒内没有退出,强制结束");
-  (void)core->kill(SIGKILL);
-  (void)core->wait();
+  (void)core.kill(SIGKILL);
+  (void)core.wait();
 }
 
 CoreCheck CoreControl::check_core() {

@@ -42,7 +42,7 @@ class CoreControl {
   std::optional<sys::Child> spawn_core(std::uint64_t budget_ms);
   // The host's first launch: the budget is what is left of the data home's deadline.
   void launch_first_core();
-  // Puts a launched core into the slot; a handle still there is waited for in the background.
+  // Puts a launched core into the slot; a core still there is stopped in the background.
   void store_core(std::optional<sys::Child> core);
   // SIGTERM to the core in the slot, SIGKILL after the grace; returns once it has ended.
   // Nothing in the slot: returns at once.
@@ -75,6 +75,8 @@ class CoreControl {
     std::filesystem::path program;
   };
   std::expected<sys::Child, LaunchFailure> launch(std::uint64_t budget_ms);
+  // SIGTERM to the core's group, SIGKILL after the grace; returns once the core has ended.
+  void end_core(sys::Child core);
   void report_launch_failure(const LaunchFailure& failure);
 
   std::function<std::filesystem::path()> locate_core_;

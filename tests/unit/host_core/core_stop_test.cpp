@@ -32,6 +32,24 @@ TEST(StopCore, CoreThatIgnoresTermIsKilledAfterEightSeconds) {
   EXPECT_THAT(host_test::child_processes(), IsEmpty());
 }
 
+TEST(StopCore, AChildThatIgnoresTermEndsWithTheCore) {
+  const auto started = host_test::data_dir() / "core-children";
+  const auto core_exe = host_test::write_script(
+      host_test::data_dir() / "core-with-child",
+      "(trap '' TERM; exec sleep 600) &\necho $! >> '" + started.string() + "'\nexec sleep 600");
+  CoreControl core(host_test::core_at(core_exe));
+  core.store_core(core.spawn_core(3000));
+  ASSERT_TRUE(host_test::wait_until([&] { return host_test::pids_in(started).size() == 1; }));
+  const pid_t child = host_test::pids_in(started).front();
+  ASSERT_TRUE(host_test::wait_until_ignored(child, SIGTERM));
+
+  core.stop_core();
+
+  EXPECT_TRUE(host_test::wait_until([&] { return host_test::process_gone(child); }));
+  EXPECT_EQ(host_test::log_count("强制结束"), 0u) << "the core itself ended on SIGTERM";
+  host_test::kill_all({child});
+}
+
 TEST(StopCore, EmptySlotReturnsAtOnceAndLogsNothing) {
   host_test::ScriptedClock clock;
   CoreControl core({.locate_core = {}, .clock = &clock});

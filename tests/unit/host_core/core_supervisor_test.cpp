@@ -151,6 +151,26 @@ TEST(SuperviseCore, DataLocationNotReadyGivesUpWithOneDialog) {
   EXPECT_TRUE(host_test::wait_until([] { return host_test::child_processes().empty(); }));
 }
 
+TEST(SuperviseCore, WhatACrashedCoreStartedEndsWithIt) {
+  const fs::path started = host_test::data_dir() / "core-children";
+  const fs::path crashing =
+      host_test::write_script(host_test::data_dir() / "crashing",
+                              "sleep 600 &\necho $! >> '" + started.string() + "'\nkill -KILL $$");
+  SupervisorRun run(crashing);
+  run.launch_first();
+  run.run_until(20s);
+  // Launched at 0, 4, 9 and 17 s: each core but the last was seen to end and was replaced.
+  const auto children = host_test::pids_in(started);
+  ASSERT_THAT(children, SizeIs(4));
+  for (std::size_t i = 0; i + 1 < children.size(); ++i) {
+    EXPECT_TRUE(host_test::wait_until([&] { return host_test::process_gone(children[i]); }))
+        << "the child of core " << i + 1 << " outlived it";
+  }
+  run.core().stop_core();
+  EXPECT_TRUE(host_test::wait_until([&] { return host_test::process_gone(children.back()); }));
+  host_test::kill_all(children);
+}
+
 TEST(SuperviseCore, PausesWhileTheHostIsShuttingDown) {
   SupervisorRun run(host_test::dev_core_with("exits-1", "--exit-with 1"));
   run.core().shutting_down = true;

@@ -124,6 +124,24 @@ std::vector<pid_t> zombie_children() {
   return zombies;
 }
 
+bool process_gone(pid_t pid) {
+  char state = 0;
+  pid_t parent = 0;
+  return !read_stat(pid, state, parent) || state == 'Z';
+}
+
+void kill_all(const std::vector<pid_t>& pids) {
+  for (const pid_t pid : pids) {
+    if (!process_gone(pid)) ::kill(pid, SIGKILL);
+  }
+}
+
+std::vector<pid_t> pids_in(const fs::path& file) {
+  std::vector<pid_t> pids;
+  for (const auto& line : read_lines(file)) pids.push_back(static_cast<pid_t>(std::stol(line)));
+  return pids;
+}
+
 bool wait_for_zombie(pid_t pid) {
   // The first thread shows Z as soon as it has ended; the process can be waited for only once
   // its other threads are gone too.

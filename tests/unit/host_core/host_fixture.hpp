@@ -50,6 +50,12 @@ struct ChildProcess {
 };
 std::vector<ChildProcess> child_processes();
 std::vector<pid_t> zombie_children();
+// Ended: no such process, or a zombie that only waits for whoever adopted it.
+bool process_gone(pid_t pid);
+// SIGKILL to each that still runs, so that a test that failed leaves nothing running.
+void kill_all(const std::vector<pid_t>& pids);
+// The numbers of a file with one pid a line.
+std::vector<pid_t> pids_in(const std::filesystem::path& file);
 // Until the process has ended and waits for its parent to wait for it.
 bool wait_for_zombie(pid_t pid);
 // Until the process ignores (or catches) the signal, so a test never races its start-up.

@@ -5,7 +5,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
 
 namespace {
 using sys::Stdio;
@@ -101,6 +106,47 @@ TEST(Child, OwnProcessGroupIsSignalledAsAWhole) {
   // The grandchild was in the group; once it is gone (reparented and reaped) kill(0) fails.
   for (int i = 0; i < 500 && ::kill(grandchild, 0) == 0; ++i) ::usleep(10000);
   EXPECT_NE(::kill(grandchild, 0), 0);
+}
+
+// Gone, or a zombie that only waits for whoever adopted it.
+bool process_gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text{std::istreambuf_iterator<char>(stat), {}};
+  const auto close = text.rfind(')');
+  return close == std::string::npos || text.compare(close + 2, 1, "Z") == 0;
+}
+
+bool gone_within_ten_seconds(pid_t pid) {
+  const auto give_up_at = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!process_gone(pid) && std::chrono::steady_clock::now() < give_up_at) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return process_gone(pid);
+}
+
+TEST(Child, WhatIsLeftOfAnOwnGroupEndsWithItsLeader) {
+  for (const bool blocking : {true, false}) {
+    SCOPED_TRACE(blocking ? "wait" : "try_wait");
+    auto options = shell("sleep 30 & echo $!; exit 3");
+    options.own_process_group = true;
+    auto child = sys::spawn(options);
+    ASSERT_TRUE(child.has_value());
+    char buffer[32] = {};
+    ASSERT_GT(::read(child->stdout_fd(), buffer, sizeof buffer - 1), 0);
+    const pid_t grandchild = std::atoi(buffer);
+
+    std::optional<sys::ExitStatus> status;
+    if (blocking) {
+      status = child->wait().value();
+    } else {
+      while (!(status = child->try_wait().value())) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    EXPECT_EQ(status->code, 3);
+    EXPECT_TRUE(gone_within_ten_seconds(grandchild));
+    if (!process_gone(grandchild)) ::kill(grandchild, SIGKILL);
+  }
 }
 
 TEST(Child, WaitsOnlyForItsOwnPid) {

@@ -152,6 +152,15 @@ class UpdateFromWindow : public InstalledHost {
   bool dialog_says(const QString& text) {
     return dialog_shows([&](const QString& shown) { return shown == text; });
   }
+  // Lets the start-up check find the published version and accepts its offer.
+  void accept_offer() {
+    rt_.scheduler().advance(3s);
+    ASSERT_TRUE(eventually([&] { return dialog_says(QStringLiteral("发现新版本 1.0.0")); }, 60s))
+        << log_dump();
+    QWidget* go = window_->findChild<QWidget*>(QStringLiteral("upd-go"));
+    ASSERT_NE(go, nullptr);
+    QTest::mouseClick(go, Qt::LeftButton, {}, go->rect().center());
+  }
   const state::DownloadState& download_state() const { return store_->state().download; }
   std::string state_text() const {
     if (const auto* failed = std::get_if<download::Failed>(&download_state())) {
@@ -181,13 +190,7 @@ TEST_F(UpdateFromWindow, TheOfferedVersionIsDownloadedInstalledAndOpened) {
   publish();
   open_window();
 
-  rt_.scheduler().advance(3s);
-  ASSERT_TRUE(eventually([&] { return dialog_says(QStringLiteral("发现新版本 1.0.0")); }, 60s))
-      << log_dump();
-
-  QWidget* go = window_->findChild<QWidget*>(QStringLiteral("upd-go"));
-  ASSERT_NE(go, nullptr);
-  QTest::mouseClick(go, Qt::LeftButton, {}, go->rect().center());
+  ASSERT_NO_FATAL_FAILURE(accept_offer());
   ASSERT_TRUE(eventually(
       [&] {
         const auto* dl = std::get_if<download::Downloading>(&download_state());
@@ -232,12 +235,7 @@ TEST_F(UpdateFromWindow, AHandOverTheHostRefusesShowsTheFailureAndTheWindowMayCl
   publish();
   open_window();
 
-  rt_.scheduler().advance(3s);
-  ASSERT_TRUE(eventually([&] { return dialog_says(QStringLiteral("发现新版本 1.0.0")); }, 60s))
-      << log_dump();
-  QWidget* go = window_->findChild<QWidget*>(QStringLiteral("upd-go"));
-  ASSERT_NE(go, nullptr);
-  QTest::mouseClick(go, Qt::LeftButton, {}, go->rect().center());
+  ASSERT_NO_FATAL_FAILURE(accept_offer());
   held_->release();
 
   ASSERT_TRUE(eventually([&] { return dialog_says(QStringLiteral("更新失败")); }, 120s))

@@ -44,7 +44,7 @@ std::size_t peak_resident_bytes(pid_t pid);
 
 // Under the address sanitizer resident size is mostly shadow memory and the quarantine of freed
 // blocks, so memory bounds are checked only in the plain build.
-#ifdef __SANITIZE_ADDRESS__
+#ifdef HALVANE_SANITIZED
 inline constexpr bool kMemoryIsMeasurable = false;
 #else
 inline constexpr bool kMemoryIsMeasurable = true;

@@ -64,7 +64,7 @@ bool printed(sys::Child& child, std::string& seen, const std::string& text) {
 TEST(RealTray, TheIconDocksInADesktopTrayAndShowsItsArtwork) {
   const std::filesystem::path tray_host =
       std::string(HALVANE_SOURCE_DIR) + "/tests/unit/host_tray/minimal_tray_host.py";
-#ifdef __SANITIZE_ADDRESS__
+#ifdef HALVANE_SANITIZED
   GTEST_SKIP() << "Qt's desktop platform leaks inside libdbus, which the leak checker reports";
 #endif
   if (::access("/usr/bin/Xvfb", X_OK) != 0 || ::access("/usr/bin/python3", X_OK) != 0) {

@@ -157,7 +157,8 @@ class CallsModelTest : public ::testing::Test {
     }
   }
   CallsModel model() {
-    return calls_model(s, ListView{freeze, filter, search, std::nullopt, std::nullopt, raw_open});
+    return calls_model(
+        s, ListView{freeze, filter, search, std::nullopt, std::nullopt, raw_open, std::nullopt});
   }
   std::size_t call_rows(const CallsModel& m) const {
     return std::size_t(std::count_if(m.rows.begin(), m.rows.end(), [](const ListRow& r) {

@@ -13,6 +13,7 @@
 #include "ui/widgets/box.hpp"
 #include "ui/widgets/flex.hpp"
 #include "ui/widgets/line_input.hpp"
+#include "ui/widgets/replace_widget.hpp"
 
 namespace halvane::ui::shell {
 namespace {
@@ -22,9 +23,12 @@ using state::download::Idle;
 
 // Replaces `old` in its layout with `next`, which goes first when there was none.
 void swap_in(QBoxLayout* layout, QWidget*& old, QWidget* next) {
-  const int at = old ? layout->indexOf(old) : 0;
-  delete old;
-  layout->insertWidget(at, next);
+  if (old) {
+    widgets::replace_in_layout(layout, old, next);
+  } else {
+    layout->insertWidget(0, next);
+    widgets::show_in_layout(next);
+  }
   old = next;
 }
 
@@ -170,6 +174,7 @@ void Shell::render_frame(const state::StoreState& s) {
     banners_ = render_banners(m, store_);
     for (std::size_t i = 0; i < banners_.size(); ++i) {
       page_column_->insertWidget(int(i), banners_[i]);
+      widgets::show_in_layout(banners_[i]);
     }
     banners_shown_ = std::move(m);
   }

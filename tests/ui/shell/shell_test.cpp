@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "support/fake_store_links.hpp"
 #include "support/fixture_home.hpp"
@@ -22,9 +28,11 @@ using halvane::ui::shell::may_close_window;
 using halvane::ui::shell::Shell;
 using halvane::ui::state::PageKind;
 using halvane::ui::state::PrefsFile;
+using halvane::ui::state::SettingsTab;
 using halvane::ui::state::Store;
 using halvane::ui::state::StoreState;
 using halvane::ui::state::ToastKind;
+using style::ThemeMode;
 using test_support::FakeUpdateLink;
 using test_support::process_ui_events;
 namespace download = halvane::ui::state::download;
@@ -191,6 +199,41 @@ TEST_F(ShellTest, ReadyStateShowsTheFrameAndSwitchesPages) {
   settle();
   EXPECT_EQ(find("sidebar")->width(), 64);
   EXPECT_NE(prefs_text().find("\"sidebar_collapsed\": true"), std::string::npos);
+}
+
+// A frame part rebuilt for the theme used to come in a turn late, and the page's scroll bar was
+// clamped to the taller viewport meanwhile.
+TEST_F(ShellTest, SwitchingTheThemeKeepsThePagesScrollPosition) {
+  std::string projects;
+  for (int i = 0; i < 8; ++i) {
+    projects += std::string(i ? "," : "") + R"({"id":"p)" + std::to_string(i) +
+                R"(","name":"app","path":"/work/app","connected":true,"enabled":true})";
+  }
+  core_.ok("GET /v1/projects", R"({"count":8,"truncated":false,"projects":[)" + projects + "]}");
+  store_->apply_status(ready_status());
+  window_->resize(720, 520);
+  settle();
+  QScrollBar* bar = find<QScrollArea>("main")->verticalScrollBar();
+  const std::vector<std::pair<const char*, std::function<void()>>> pages = {
+      {"home", [&] { store_->select_page(PageKind::Home); }},
+      {"activity", [&] { store_->select_page(PageKind::Activity); }},
+      {"projects", [&] { store_->select_page(PageKind::Projects); }},
+      {"mcp", [&] { store_->select_page(PageKind::Mcp); }},
+      {"skills", [&] { store_->select_page(PageKind::Skills); }},
+      {"account", [&] { store_->open_settings(SettingsTab::Account); }},
+      {"general", [&] { store_->open_settings(SettingsTab::General); }}};
+  for (const auto& [page, open] : pages) {
+    open();
+    settle();
+    ASSERT_GT(bar->maximum(), 20) << page << " must scroll for this test";
+    bar->setValue(bar->maximum() - 10);
+    const int at = bar->value();
+    for (ThemeMode theme : {ThemeMode::Dark, ThemeMode::Light}) {
+      store_->set_theme(theme);
+      settle();
+      EXPECT_EQ(bar->value(), at) << page << ", theme " << int(theme);
+    }
+  }
 }
 
 TEST_F(ShellTest, ChangesThatKeepThePageKeepItsView) {

@@ -98,6 +98,35 @@ TEST_F(AccessLog, OlderPagesFollowTheCursorAndStayLoaded) {
   EXPECT_EQ(card()->page(), 1u);
 }
 
+// Pills of different widths in a window too narrow for the fixed columns: each column starts and
+// ends where the header's does in every row.
+TEST_F(AccessLog, ColumnsLineUpOverRowsOfDifferentPillsInANarrowWindow) {
+  api::Json list = items(3, 3);
+  list[0]["status"] = 403;
+  list[0]["denied"] = "ip_not_allowed";
+  list[1]["status"] = 503;
+  core_.on(kLogRoute, {ok_reply(page(list, std::nullopt))});
+  window_.resize(440, 1400);
+  open(SettingsTab::Device);
+  std::vector<QWidget*> rows;
+  for (QWidget* w : page_->findChildren<QWidget*>()) {
+    if (w->objectName().startsWith("log-row-")) rows.push_back(w);
+  }
+  ASSERT_EQ(rows.size(), 3u);
+  QWidget* table = rows.front()->parentWidget()->parentWidget();
+  rows.insert(rows.begin(), table->layout()->itemAt(0)->widget());
+  const auto columns = [](QWidget* row) {
+    std::vector<std::pair<int, int>> out;
+    for (int i = 0; i < row->layout()->count(); ++i) {
+      const QRect cell = row->layout()->itemAt(i)->geometry();
+      out.emplace_back(cell.left(), cell.right());
+    }
+    return out;
+  };
+  ASSERT_LT(rows.front()->width(), 110 + 130 + 110 + 4 * 10 + 2 * 40) << "a narrow table";
+  for (QWidget* row : rows) EXPECT_EQ(columns(row), columns(rows.front()));
+}
+
 TEST_F(AccessLog, AnEmptyOlderPageMeansNothingOlderExists) {
   core_.on(kLogRoute, {ok_reply(page(items(20, 20), 1)), ok_reply(page(api::Json::array(), 1))});
   open(SettingsTab::Device);

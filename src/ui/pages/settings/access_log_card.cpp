@@ -94,7 +94,7 @@ QWidget* render_log_row(const LogRowModel& m) {
                             {cell_mono(qs(m.ip)), 130},
                             {cell_text(qs(m.client))},
                             {cell_mono(qs(m.call))},
-                            {pill_cell, 110}},
+                            {pill_cell, 110, true}},
                            false, m.last);
   row->setObjectName(qs("log-row-" + m.at));
   return row;
@@ -140,7 +140,7 @@ AccessLogCard::AccessLogCard(state::Store& store, QWidget* parent)
                                    {cell_text("来源 IP"), 130},
                                    {cell_text("客户端")},
                                    {cell_text("调用")},
-                                   {cell_text("结果"), 110}},
+                                   {cell_text("结果"), 110, true}},
                                   log_rows_, render_log_row);
   column_->addWidget(log_table_);
   log_pager_ = widgets::pager("log-pager", QStringLiteral("每页 %1 条").arg(kPageSize), 0, 0, false,

@@ -33,14 +33,13 @@ QWidget* table_row(const std::vector<TableCell>& cells, bool header, bool last) 
     if (auto* label = qobject_cast<QLabel*>(cell.content)) {
       widgets::set_ink(label, header ? style::Role::text_muted : style::Role::text);
     }
-    // Every cell takes its share whatever its text's width and ends a text that does not fit in
-    // "…"; a fixed column keeps its width while the row has room and narrows with the others in
-    // a narrow window, so that no column is squeezed to a letter or two.
+    // Every cell takes its share whatever it holds, so the columns line up from row to row, and
+    // ends a text that does not fit in "…"; a fixed column keeps its width while the row has
+    // room and narrows with the others in a narrow window, so that no column is squeezed to a
+    // letter or two.
     cell.content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    if (!qobject_cast<QLabel*>(cell.content)) {
-      cell.content->setMinimumWidth(cell.content->minimumSizeHint().width());
-    }
     if (cell.width > 0) cell.content->setMaximumWidth(cell.width);
+    if (cell.keeps_width) cell.content->setMinimumWidth(cell.width);
     layout->addWidget(cell.content, cell.width > 0 ? cell.width : kShareStretch);
   }
   return row;

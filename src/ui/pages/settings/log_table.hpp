@@ -12,6 +12,9 @@ struct TableCell {
   // 0: the cell shares the width left by the fixed ones. A fixed width narrows only when the row
   // is too narrow for all of them.
   int width = 0;
+  // The fixed width holds in every row, however narrow: for a column of pills, which cannot end
+  // in "…", so that its header and every row keep the same width.
+  bool keeps_width = false;
 };
 
 // A header row is 12 px muted text; a body row 12.5 px text. Every row but the last has a bottom

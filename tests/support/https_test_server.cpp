@@ -146,7 +146,13 @@ void HttpsTestServer::serve_connection(int fd) {
       }
       ReplyWriter writer(ssl);
       handler_(*request, writer);
-      SSL_shutdown(ssl);
+      if (writer.broken_off()) {
+        // No TLS close and a zero linger: closing the socket sends a reset.
+        const linger reset{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+      } else {
+        SSL_shutdown(ssl);
+      }
     }
   }
   SSL_free(ssl);

@@ -27,9 +27,14 @@ class ReplyWriter {
   explicit ReplyWriter(SSL* ssl) : ssl_(ssl) {}
   // False once the client has gone.
   bool write(std::string_view bytes);
+  // Ends the connection with a reset instead of a clean close, as a dropped network does: the
+  // client sees the reply broken off wherever it stands.
+  void break_off() { broken_off_ = true; }
+  bool broken_off() const { return broken_off_; }
 
  private:
   SSL* ssl_;
+  bool broken_off_ = false;
 };
 
 // A whole reply: status line, Content-Length, the extra head lines ("Name: value\r\n" each) and

@@ -1,12 +1,19 @@
 #include "update/download.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "support/data_home.hpp"
+#include "support/scoped_env.hpp"
 #include "update/app_bundle.hpp"
 #include "update_fixture.hpp"
 
@@ -22,7 +29,11 @@ const std::string kNotVerified =
     "安装包没有通过安全校验，已取消更新。请稍后重试，或到官网下载最新安装包。";
 const std::string kMismatch = "下载的安装包与新版本对不上，已取消更新。请到官网下载最新安装包。";
 const std::string kTooLarge = "下载的安装包不完整，已取消更新。请重试，或到官网下载最新安装包。";
+const std::string kInterrupted = "下载中断，请检查网络后重试。";
+const std::string kNotSaved = "无法保存安装包。请检查磁盘空间后重试。";
 const std::string kInstaller = "Halvane-1.0.0-arm64.dmg";
+// A reply that announces no length: only the end of the connection ends its body.
+const std::string kHeadWithoutLength = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -37,6 +48,43 @@ std::string image_bytes(std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 % 251);
   return bytes;
 }
+
+// A body without a length of `size` bytes, written a mebibyte at a time until the client stops
+// taking them; `sent` counts the bytes it took.
+ScriptedFeedServer::ReplyScript streamed_body(std::uint64_t size,
+                                              std::shared_ptr<std::atomic<std::uint64_t>> sent) {
+  return [size, sent](test_support::ReplyWriter& reply) {
+    const std::string piece = image_bytes(1024 * 1024);
+    if (!reply.write(kHeadWithoutLength)) return;
+    for (std::uint64_t left = size; left > 0;) {
+      const std::size_t now = static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size()));
+      if (!reply.write(std::string_view(piece).substr(0, now))) return;
+      *sent += now;
+      left -= now;
+    }
+  };
+}
+
+// Files of this process cannot grow past `bytes` while it lives, as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, old_.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int) = nullptr;
+};
 
 class Download : public ::testing::Test {
  protected:
@@ -55,6 +103,12 @@ class Download : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(work_); }
 
+  // Serves the signed image at "/i.dmg" as good_offer_.
+  void offer_good_image() {
+    server_.route("/i.dmg", http_reply(200, image_));
+    good_offer_ = offer("/i.dmg", sign(update_test::trusted_comment(kInstaller, "1.0.0")));
+  }
+
   std::string sign(const std::string& comment, const update_test::SignOptions& options = {}) {
     return update_test::minisign_signature(work_ / kInstaller, comment, options);
   }
@@ -71,6 +125,16 @@ class Download : public ::testing::Test {
         offer, [this](const DownloadProgress& step) { progress_.push_back(step); });
   }
 
+  // A good image whose saving fails: the user reads the save's sentence, the log says why.
+  void expect_not_saved(const std::string& logged_reason) {
+    const auto before = update_test::log_lines().size();
+    EXPECT_EQ(update_test::failure_of(download(good_offer_)), kNotSaved);
+    const auto lines = update_test::log_lines();
+    ASSERT_EQ(lines.size(), before + 1);
+    EXPECT_THAT(lines.back(), ::testing::HasSubstr("保存安装包失败:"));
+    EXPECT_THAT(lines.back(), ::testing::HasSubstr(logged_reason));
+  }
+
   static bool nothing_written() {
     const fs::path dir = update::update_download_dir().value();
     return fs::exists(dir / "earlier.dmg") && !fs::exists(dir / kInstaller);
@@ -81,6 +145,7 @@ class Download : public ::testing::Test {
   FakeInstall install_;
   ScriptedFeedServer server_;
   std::vector<DownloadProgress> progress_;
+  UpdateOffer good_offer_;
 };
 
 TEST_F(Download, ASignedImageLandsByteIdenticalInThePrivateFolder) {
@@ -153,6 +218,9 @@ TEST_F(Download, RefusedImagesLeaveNothingOnDisk) {
       {"1000 announced, 999 sent",
        "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + image_.substr(0, 999), sign(good),
        "1.0.0", "下载不完整，请重试。"},
+      {"exactly 256 MiB announced, 1000 sent",
+       "HTTP/1.1 200 OK\r\nContent-Length: 268435456\r\n\r\n" + image_.substr(0, 1000), sign(good),
+       "1.0.0", "下载不完整，请重试。"},
       {"over 256 MiB announced",
        "HTTP/1.1 200 OK\r\nContent-Length: 268435457\r\n\r\n" + image_.substr(0, 1000), sign(good),
        "1.0.0", kTooLarge},
@@ -169,6 +237,61 @@ TEST_F(Download, RefusedImagesLeaveNothingOnDisk) {
       EXPECT_TRUE(progress_.empty()) << "read before the size check";
     }
   }
+}
+
+TEST_F(Download, ABodyBrokenOffIsAnInterruptionWithOrWithoutAnAnnouncedLength) {
+  const std::string signature = sign(update_test::trusted_comment(kInstaller, "1.0.0"));
+  const std::string with_length =
+      "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(image_.size()) + "\r\n\r\n";
+  for (const std::string& head : {with_length, kHeadWithoutLength}) {
+    SCOPED_TRACE(head);
+    server_.route("/i.dmg", [this, head](test_support::ReplyWriter& reply) {
+      reply.write(head + image_.substr(0, image_.size() / 2));
+      reply.break_off();
+    });
+    EXPECT_EQ(update_test::failure_of(download(offer("/i.dmg", signature))), kInterrupted);
+    EXPECT_TRUE(nothing_written());
+  }
+}
+
+TEST_F(Download, ABodyWithoutALengthIsHeldTo256MiBAsItArrives) {
+  const std::string signature = sign(update_test::trusted_comment(kInstaller, "1.0.0"));
+  const std::uint64_t limit = update::kMaxInstallerBytes;
+  struct Case {
+    std::string name;
+    std::uint64_t body_bytes;
+    std::string failure;
+  };
+  const std::vector<Case> cases = {
+      // Read whole, so the signature check is reached and refuses the stand-in bytes.
+      {"exactly 256 MiB", limit, kNotVerified},
+      {"far more than 256 MiB", 2 * limit, kTooLarge},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto sent = std::make_shared<std::atomic<std::uint64_t>>(0);
+    server_.route("/big.dmg", streamed_body(c.body_bytes, sent));
+    EXPECT_EQ(update_test::failure_of(download(offer("/big.dmg", signature))), c.failure);
+    ASSERT_FALSE(progress_.empty());
+    EXPECT_EQ(progress_.front(), (DownloadProgress{0, std::nullopt}));
+    EXPECT_LE(progress_.back().received, limit);
+    EXPECT_TRUE(nothing_written());
+    // What the client stopped taking stays in the pipes: a few pieces, not the rest.
+    EXPECT_LT(*sent, limit + 32 * 1024 * 1024) << "the body was read on past the limit";
+  }
+}
+
+TEST_F(Download, AnImageThatCannotBeWrittenOutIsNotSaved) {
+  offer_good_image();
+  const FileSizeLimit full_disk(image_.size() / 2);
+  expect_not_saved("File too large");
+}
+
+TEST_F(Download, AnImageWhoseFolderCannotBeMadeIsNotSaved) {
+  offer_good_image();
+  std::ofstream(work_ / "a-file") << "not a folder";
+  const test_support::ScopedEnv temp("TMPDIR", (work_ / "a-file").c_str());
+  expect_not_saved("Not a directory");
 }
 
 TEST_F(Download, AnUnusableOfferOrLocationFailsBeforeAnyRequest) {

@@ -65,19 +65,28 @@ ScriptedFeedServer::ScriptedFeedServer() {
   server_ = std::make_unique<test_support::HttpsTestServer>(
       [mutex = mutex_, routes = routes_](const test_support::HttpsRequest& request,
                                          test_support::ReplyWriter& reply) {
-        std::string raw;
+        ReplyScript script;
         {
           std::lock_guard lock(*mutex);
           const auto found = routes->find(request.target);
-          raw = found != routes->end() ? found->second : test_support::http_reply(404, "");
+          if (found != routes->end()) script = found->second;
         }
-        reply.write(raw);
+        if (script) {
+          script(reply);
+        } else {
+          reply.write(test_support::http_reply(404, ""));
+        }
       });
 }
 
 void ScriptedFeedServer::route(const std::string& target, std::string raw_reply) {
+  route(target,
+        [raw = std::move(raw_reply)](test_support::ReplyWriter& reply) { reply.write(raw); });
+}
+
+void ScriptedFeedServer::route(const std::string& target, ReplyScript script) {
   std::lock_guard lock(*mutex_);
-  (*routes_)[target] = std::move(raw_reply);
+  (*routes_)[target] = std::move(script);
 }
 
 FakeInstall::FakeInstall(const std::string& folder_name) {

@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,18 +35,22 @@ void use_own_temp_dir();
 // The test process's desktop log, line by line.
 std::vector<std::string> log_lines();
 
-// Serves fixed raw replies by request target; anything else is a 404.
+// Serves fixed raw replies, or replies written by a script, by request target; anything else
+// is a 404.
 class ScriptedFeedServer {
  public:
+  using ReplyScript = std::function<void(test_support::ReplyWriter&)>;
+
   ScriptedFeedServer();
   void route(const std::string& target, std::string raw_reply);
+  void route(const std::string& target, ReplyScript script);
   std::string url(const std::string& target) const { return server_->url(target); }
   std::vector<test_support::HttpsRequest> requests() const { return server_->requests(); }
 
  private:
   std::shared_ptr<std::mutex> mutex_ = std::make_shared<std::mutex>();
-  std::shared_ptr<std::map<std::string, std::string>> routes_ =
-      std::make_shared<std::map<std::string, std::string>>();
+  std::shared_ptr<std::map<std::string, ReplyScript>> routes_ =
+      std::make_shared<std::map<std::string, ReplyScript>>();
   std::unique_ptr<test_support::HttpsTestServer> server_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -13,14 +14,13 @@
 #include "ui/widgets/flex.hpp"
 #include "ui/widgets/icon_view.hpp"
 #include "ui/widgets/label.hpp"
-#include "ui/widgets/line_input.hpp"
 #include "ui/widgets/qstring.hpp"
 #include "ui/widgets/rows.hpp"
+#include "ui/widgets/text_input.hpp"
 
 namespace halvane::ui::palette {
 namespace {
 
-using style::Icon;
 using style::Role;
 using widgets::BoxLook;
 using widgets::Fill;
@@ -190,8 +190,8 @@ Palette::Palette(state::Store& store, PaletteLabels labels, QWidget* parent)
   header_look.border = Role::border;
   header_look.border_sides = widgets::kBottom;
   auto* header = new widgets::Box(header_look);
-  input_ = new widgets::LineInput(QStringLiteral("palette-input"),
-                                  QStringLiteral("搜索页面、项目或操作…"), Icon::search);
+  input_ = widgets::search_input(QStringLiteral("palette-input"),
+                                 QStringLiteral("搜索页面、项目或操作…"));
   input_->setFixedHeight(40);
   input_->installEventFilter(this);
   widgets::vbox(header, 0, {10, 10, 10, 10})->addWidget(input_);
@@ -222,8 +222,8 @@ Palette::Palette(state::Store& store, PaletteLabels labels, QWidget* parent)
 
   set_top(kTop);
   set_content(panel);
-  connect(input_, &widgets::LineInput::changed, this, &Palette::on_query_changed);
-  connect(input_, &widgets::LineInput::committed, this, &Palette::run_selected);
+  connect(input_, &QLineEdit::textChanged, this, &Palette::on_query_changed);
+  connect(input_, &QLineEdit::returnPressed, this, &Palette::run_selected);
   connect(this, &widgets::Overlay::backdrop_pressed, this, &Palette::dismiss_requested);
   connect(&store_, &state::Store::changed, this, &Palette::render);
   render();

@@ -12,11 +12,8 @@
 #include "ui/widgets/overlay.hpp"
 
 class QLabel;
+class QLineEdit;
 class QScrollArea;
-
-namespace widgets {
-class LineInput;
-}
 
 namespace halvane::ui::palette {
 
@@ -43,7 +40,7 @@ class Palette final : public widgets::Overlay {
  public:
   Palette(state::Store& store, PaletteLabels labels, QWidget* parent = nullptr);
 
-  widgets::LineInput* input() const { return input_; }
+  QLineEdit* input() const { return input_; }
   std::size_t selected() const { return selected_; }
   // The filtered entries and their rows for the query of this moment.
   std::vector<PaletteEntry> entries() const;
@@ -75,7 +72,7 @@ class Palette final : public widgets::Overlay {
   state::Store& store_;
   PaletteLabels labels_;
   std::size_t selected_ = 0;
-  widgets::LineInput* input_;
+  QLineEdit* input_;
   QScrollArea* list_;
   QWidget* list_content_;
   QWidget* empty_;

@@ -12,7 +12,6 @@
 #include "ui/style/theme.hpp"
 #include "ui/widgets/box.hpp"
 #include "ui/widgets/flex.hpp"
-#include "ui/widgets/line_input.hpp"
 #include "ui/widgets/replace_widget.hpp"
 
 namespace halvane::ui::shell {

@@ -7,7 +7,8 @@ namespace widgets {
 
 class IconButton;
 
-// The single-line input of forms: 36 px high, its text plain.
+// The kit's single-line input, 36 px high, its text plain. Callers listen to textChanged (every
+// edit) and returnPressed (Enter, whatever the modifiers); focus changes report nothing.
 QLineEdit* text_input(const QString& id, const QString& placeholder = {});
 // A text input with the search icon in front of the text.
 QLineEdit* search_input(const QString& id, const QString& placeholder);

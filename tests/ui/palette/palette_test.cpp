@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -19,7 +20,6 @@
 #include "ui/shell/main_window.hpp"
 #include "ui/shell/preview_mode.hpp"
 #include "ui/shell/shell.hpp"
-#include "ui/widgets/line_input.hpp"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The command palette over the window: an empty query, a query that finds entries of all four
 // groups, and one that finds nothing.
 #include <QApplication>
+#include <QLineEdit>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -12,7 +13,6 @@
 #include "ui/state/store.hpp"
 #include "ui/widgets/box.hpp"
 #include "ui/widgets/flex.hpp"
-#include "ui/widgets/line_input.hpp"
 #include "view_registry.hpp"
 
 namespace palette_view {

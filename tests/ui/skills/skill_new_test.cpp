@@ -55,8 +55,8 @@ TEST_F(SkillNewTest, TheModalIsLockedWhileTheCoreWorksAndARefusalUnlocksIt) {
   ASSERT_NE(m, nullptr);
   set("gsk-name", " alpha ");
   set("gsk-description", " 写提交信息时用 ");
-  press_enter("gsk-description");
-  ASSERT_TRUE(m->busy());
+  press_enter("gsk-description", Qt::ShiftModifier);
+  ASSERT_TRUE(m->busy()) << "Enter with a modifier creates too";
   EXPECT_TRUE(store().state().modal_busy);
   for (const char* id : {"gsk-name", "gsk-description"}) EXPECT_FALSE(find(id)->isEnabled()) << id;
   EXPECT_TRUE(disabled("gsk-save"));

@@ -166,8 +166,8 @@ class SkillsFixture : public ::testing::Test, protected test_support::UiDriver {
     input->clear();
     type("root-input", text);
   }
-  void press_enter(const QString& id) {
-    QTest::keyClick(find(id), Qt::Key_Return);
+  void press_enter(const QString& id, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(find(id), Qt::Key_Return, modifiers);
     test_support::process_ui_events();
   }
 

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -15,11 +16,11 @@
 #include "ui/widgets/btn.hpp"
 #include "ui/widgets/button.hpp"
 #include "ui/widgets/flex.hpp"
-#include "ui/widgets/line_input.hpp"
 #include "ui/widgets/pager.hpp"
 #include "ui/widgets/pointer_watch.hpp"
 #include "ui/widgets/qstring.hpp"
 #include "ui/widgets/rows.hpp"
+#include "ui/widgets/text_input.hpp"
 #include "ui/widgets/wrap_row.hpp"
 
 namespace halvane::ui::pages::activity {
@@ -55,8 +56,7 @@ Activity::Activity(state::Store& store, QWidget* parent)
   auto* chips = new QWidget;
   chips_row_ = widgets::hbox(chips);
   filter_row->add(chips);
-  search_input_ =
-      new widgets::LineInput("act-search", "搜索命令、文件、项目…", style::Icon::search);
+  search_input_ = widgets::search_input("act-search", "搜索命令、文件、项目…");
   search_input_->setMinimumWidth(kSearchMinWidth);
   filter_row->add(search_input_, true, kSearchWidth);
   calls_column_->addWidget(filters);
@@ -88,7 +88,7 @@ Activity::Activity(state::Store& store, QWidget* parent)
   column_->addWidget(jobs_area_);
   column_->addStretch(1);
 
-  connect(search_input_, &widgets::LineInput::changed, this,
+  connect(search_input_, &QLineEdit::textChanged, this,
           [this](const QString& text) { on_search_changed(text); });
   connect(store_, &state::Store::changed, this, [this] { on_store_changed(); });
   render();

@@ -16,12 +16,12 @@
 #include "ui/widgets/render_scheduler.hpp"
 
 class QHBoxLayout;
+class QLineEdit;
 class QVBoxLayout;
 
 namespace widgets {
 class Box;
 class Button;
-class LineInput;
 class Pager;
 }  // namespace widgets
 
@@ -84,7 +84,7 @@ class Activity : public QWidget {
   widgets::ModelSection<bool> callout_;
   QHBoxLayout* chips_row_;
   widgets::ModelSection<std::pair<CallFilter, CallCounts>> chips_;
-  widgets::LineInput* search_input_;
+  QLineEdit* search_input_;
   QVBoxLayout* card_column_;
   widgets::ModelSection<StripModel> strip_;
   widgets::ModelSection<ListBody> placeholder_;

@@ -1,5 +1,6 @@
 #include "ui/pages/skills/skill_new.hpp"
 
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "base/unicode.hpp"
@@ -8,13 +9,13 @@
 #include "ui/widgets/btn.hpp"
 #include "ui/widgets/button.hpp"
 #include "ui/widgets/flex.hpp"
-#include "ui/widgets/line_input.hpp"
 #include "ui/widgets/modal.hpp"
 #include "ui/widgets/overlay.hpp"
 #include "ui/widgets/qstring.hpp"
 #include "ui/widgets/rows.hpp"
 #include "ui/widgets/small_controls.hpp"
 #include "ui/widgets/text.hpp"
+#include "ui/widgets/text_input.hpp"
 
 namespace halvane::ui::pages::skills {
 namespace {
@@ -23,7 +24,7 @@ using widgets::BtnEl;
 using widgets::BtnKind;
 using widgets::qs;
 
-std::string trimmed(const widgets::LineInput* input) {
+std::string trimmed(const QLineEdit* input) {
   return std::string(text::trim_white_space(input->text().toStdString()));
 }
 
@@ -34,13 +35,13 @@ SkillNew::SkillNew(state::Store& store, Skills* page, std::string root, QWidget*
         render();
       }) {
   setObjectName(QStringLiteral("gsk-new"));
-  name_input_ = new widgets::LineInput(QStringLiteral("gsk-name"), QStringLiteral("提交规范"));
-  description_input_ = new widgets::LineInput(
+  name_input_ = widgets::text_input(QStringLiteral("gsk-name"), QStringLiteral("提交规范"));
+  description_input_ = widgets::text_input(
       QStringLiteral("gsk-description"),
       QStringLiteral("什么时候该用它：例如「写 git 提交信息时遵循本项目的格式」"));
-  for (widgets::LineInput* input : {name_input_, description_input_}) {
-    connect(input, &widgets::LineInput::changed, this, [this] { renders_.request(); });
-    connect(input, &widgets::LineInput::committed, this, [this] { create(); });
+  for (QLineEdit* input : {name_input_, description_input_}) {
+    connect(input, &QLineEdit::textChanged, this, [this] { renders_.request(); });
+    connect(input, &QLineEdit::returnPressed, this, [this] { create(); });
   }
 
   widgets::ModalParts parts = widgets::modal(QStringLiteral("gsk-new-modal"), style::Icon::book,

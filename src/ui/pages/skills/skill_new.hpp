@@ -11,11 +11,11 @@
 #include "ui/widgets/model_section.hpp"
 #include "ui/widgets/render_scheduler.hpp"
 
+class QLineEdit;
 class QVBoxLayout;
 
 namespace widgets {
 class Button;
-class LineInput;
 }  // namespace widgets
 
 namespace halvane::ui::pages::skills {
@@ -57,8 +57,8 @@ class SkillNew : public QWidget {
   widgets::RenderScheduler renders_;
   QVBoxLayout* body_;
   widgets::ModelSection<std::string> error_section_;
-  widgets::LineInput* name_input_;
-  widgets::LineInput* description_input_;
+  QLineEdit* name_input_;
+  QLineEdit* description_input_;
   widgets::Button* cancel_;
   widgets::Button* save_;
 };

@@ -1,6 +1,7 @@
 #include "ui/pages/skills/skills.hpp"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "ui/state/request_chain.hpp"
@@ -12,12 +13,12 @@
 #include "ui/widgets/icon_view.hpp"
 #include "ui/widgets/label.hpp"
 #include "ui/widgets/layout.hpp"
-#include "ui/widgets/line_input.hpp"
 #include "ui/widgets/link.hpp"
 #include "ui/widgets/qstring.hpp"
 #include "ui/widgets/rows.hpp"
 #include "ui/widgets/small_controls.hpp"
 #include "ui/widgets/text.hpp"
+#include "ui/widgets/text_input.hpp"
 
 namespace halvane::ui::pages::skills {
 namespace {
@@ -105,10 +106,10 @@ QWidget* Skills::build_add_section() {
   auto* section = new QWidget;
   auto* column = widgets::vbox(section);
   column->addWidget(widgets::section_title(QStringLiteral("添加文件夹")));
-  folder_input_ = new widgets::LineInput(
+  folder_input_ = widgets::text_input(
       QStringLiteral("root-input"), QStringLiteral("完整路径，如 C:\\Users\\me\\.agents\\skills"));
-  connect(folder_input_, &widgets::LineInput::changed, this, [this] { renders_.request(); });
-  connect(folder_input_, &widgets::LineInput::committed, this, [this] { add_folder(); });
+  connect(folder_input_, &QLineEdit::textChanged, this, [this] { renders_.request(); });
+  connect(folder_input_, &QLineEdit::returnPressed, this, [this] { add_folder(); });
   browse_ = BtnEl(QStringLiteral("root-browse"), QStringLiteral("浏览…")).render();
   add_ = BtnEl(QStringLiteral("root-add"), QStringLiteral("添加")).render();
   auto* row = new QWidget;

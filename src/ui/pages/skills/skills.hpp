@@ -20,11 +20,11 @@
 #include "ui/widgets/render_scheduler.hpp"
 
 class QLabel;
+class QLineEdit;
 class QVBoxLayout;
 
 namespace widgets {
 class Button;
-class LineInput;
 }  // namespace widgets
 
 namespace halvane::ui::pages::skills {
@@ -89,7 +89,7 @@ class Skills : public QWidget {
   widgets::ModelSection<Body> body_section_;
   QLabel* totals_;
   std::unique_ptr<widgets::KeyedRows<FolderCardModel>> cards_;
-  widgets::LineInput* folder_input_;
+  QLineEdit* folder_input_;
   widgets::Button* browse_;
   widgets::Button* add_;
 };

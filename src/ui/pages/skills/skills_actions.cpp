@@ -8,7 +8,6 @@
 #include "ui/pages/skills/skills.hpp"
 #include "ui/state/confirm_then.hpp"
 #include "ui/state/request_chain.hpp"
-#include "ui/widgets/line_input.hpp"
 #include "ui/widgets/pickers.hpp"
 #include "ui/widgets/qstring.hpp"
 

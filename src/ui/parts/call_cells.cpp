@@ -23,12 +23,11 @@ using widgets::Box;
 using widgets::BoxLook;
 using widgets::Fill;
 
-// The category's colour down the left edge of a row.
-constexpr int kStripeWidth = 3;
-
-widgets::BoxLook row_frame_look(bool first) {
+// The category's colour goes down the left edge of a row.
+widgets::BoxLook row_frame_look(bool first, style::Ink stripe) {
   BoxLook look;
   look.hover_fill = Fill{Role::hover};
+  look.left_bar = stripe;
   if (!first) {
     look.border = Role::border;
     look.border_sides = widgets::kTop;
@@ -68,7 +67,7 @@ Role glyph_fill(Tone tone) {
 }  // namespace
 
 CallRowFrame::CallRowFrame(const QString& id, text::CallCategory category, bool compact, bool first)
-    : Box(row_frame_look(first)), stripe_(category_colours(category).stripe) {
+    : Box(row_frame_look(first, category_colours(category).stripe)) {
   setObjectName(id);
   setCursor(Qt::PointingHandCursor);
   setMinimumHeight(compact ? 40 : 42);
@@ -78,20 +77,7 @@ CallRowFrame::CallRowFrame(const QString& id, text::CallCategory category, bool 
 void CallRowFrame::set_first(bool first) {
   const bool was_first = !look().border;
   if (was_first == first) return;
-  set_look(row_frame_look(first));
-}
-
-void CallRowFrame::paintEvent(QPaintEvent* event) {
-  Box::paintEvent(event);
-  QPainter painter(this);
-  const int top = look().border ? 1 : 0;
-  painter.fillRect(QRect(0, top, kStripeWidth, height() - top),
-                   style::to_qcolor(stripe_.resolve(style::pal())));
-}
-
-std::optional<std::vector<QColor>> CallRowFrame::flat_layers(const QRect& area) const {
-  if (area.left() < kStripeWidth) return std::nullopt;
-  return Box::flat_layers(area);
+  set_look(row_frame_look(first, *look().left_bar));
 }
 
 void CallRowFrame::mouseReleaseEvent(QMouseEvent* event) {

@@ -23,17 +23,12 @@ class CallRowFrame : public widgets::Box {
   CallRowFrame(const QString& id, text::CallCategory category, bool compact, bool first);
 
   void set_first(bool first);
-  std::optional<std::vector<QColor>> flat_layers(const QRect& area) const override;
 
  signals:
   void clicked();
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
-
- private:
-  style::Ink stripe_;
 };
 
 // The chevron of an opening row or section, turned down while open.

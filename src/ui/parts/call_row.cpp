@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <optional>
+#include <utility>
 
 #include "text/labels.hpp"
 #include "text/masking.hpp"
@@ -80,11 +82,11 @@ class CallBlock final : public widgets::Box {
   bool fresh_;
 };
 
-widgets::BoxLook call_frame_look(bool expanded) {
-  BoxLook look;
-  look.hover_fill = widgets::Fill{Role::hover};
-  if (expanded) look.fill = widgets::Fill{Role::raised};
-  return look;
+// An open row is raised; the rest of its look (hover, stripe) stays.
+void set_frame_open(CallRowFrame* frame, bool open) {
+  BoxLook look = frame->look();
+  look.fill = open ? std::optional(widgets::Fill{Role::raised}) : std::nullopt;
+  frame->set_look(std::move(look));
 }
 
 void show_note(QLabel* label, const std::optional<CallNote>& note) {
@@ -99,7 +101,7 @@ CallRowFrame* render_frame(const CallRowModel& m,
   const api::CallEvent& call = m.call;
   auto* row =
       new CallRowFrame(row_id(call.id), text::call_kind_label(call.kind).category, false, true);
-  row->set_look(call_frame_look(m.expanded));
+  set_frame_open(row, m.expanded);
   auto* layout = static_cast<QHBoxLayout*>(row->layout());
   const bool running = api::call_running(call);
   layout->addWidget(call_time_cell(QString::fromStdString(m.when), running), 0, Qt::AlignVCenter);
@@ -136,7 +138,7 @@ bool same_detail(const CallRowModel& a, const CallRowModel& b) {
 void update_frame(CallRowFrame* frame, const CallRowModel& from, const CallRowModel& to) {
   const api::CallEvent& call = to.call;
   if (from.expanded != to.expanded) {
-    frame->set_look(call_frame_look(to.expanded));
+    set_frame_open(frame, to.expanded);
     static_cast<Chevron*>(frame->findChild<QWidget*>(kChevronId))->set_open(to.expanded);
   }
   if (from.note != to.note) show_note(frame->findChild<QLabel*>(kNoteId), to.note);

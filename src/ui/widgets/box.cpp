@@ -32,7 +32,15 @@ const QColor kShadow(0, 0, 0, 26);
 bool inside_flat_interior(const QRectF& outer, const BoxLook& look, const QRect& exposed) {
   if (exposed.isEmpty()) return false;
   const double inset = radius_in(outer, look.radius) + 2;
+  if (look.left_bar && exposed.left() < kLeftBarWidth) return false;
   return outer.adjusted(inset, inset, -inset, -inset).contains(QRectF(exposed));
+}
+
+void paint_left_bar(QPainter& painter, const QRectF& rect, const BoxLook& look) {
+  const bool top_rule = look.border && (look.border_sides & kTop);
+  const QRectF bar(rect.left(), rect.top() + (top_rule ? 1 : 0), kLeftBarWidth,
+                   rect.height() - (top_rule ? 1 : 0));
+  painter.fillRect(bar, style::to_qcolor(look.left_bar->resolve(style::pal())));
 }
 
 const std::optional<Fill>& fill_in_force(const BoxLook& look, bool hovered) {
@@ -80,6 +88,7 @@ void paint_look(QPainter& painter, const QRectF& outer, const BoxLook& look, boo
     }
   }
   painter.restore();
+  if (look.left_bar) paint_left_bar(painter, rect, look);
 }
 
 namespace {
@@ -133,6 +142,7 @@ void Box::paintEvent(QPaintEvent* event) {
 
 std::optional<std::vector<QColor>> Box::flat_layers(const QRect& area) const {
   if (autoFillBackground() || testAttribute(Qt::WA_StyledBackground)) return std::nullopt;
+  if (look_.left_bar && area.left() < kLeftBarWidth) return std::nullopt;
   const std::optional<Fill>& fill = fill_in_force(look_, underMouse());
   if (!fill && !look_.border && !look_.shadow) return std::vector<QColor>{};
   if (!inside_flat_interior(painted_rect(), look_, area) || (fill && fill->bottom)) {

@@ -20,6 +20,9 @@ enum Side : unsigned { kTop = 1, kRight = 2, kBottom = 4, kLeft = 8, kAllSides =
 // Radius that rounds the shorter side fully.
 inline constexpr double kRound = 9999;
 
+// The width of a box's coloured bar along its left edge.
+inline constexpr int kLeftBarWidth = 3;
+
 struct BoxLook {
   std::optional<Fill> fill;
   std::optional<Fill> hover_fill;
@@ -32,6 +35,8 @@ struct BoxLook {
   int margin_bottom = 0;
   // Children are clipped to the rounded box and the border is drawn over them.
   bool clip = false;
+  // A bar of kLeftBarWidth down the left edge, below a top rule, over the fill (square boxes).
+  std::optional<style::Ink> left_bar;
 };
 
 // Paints a look into a rectangle with the palette in force. `exposed`, when given, is the part

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 
 #include "activity_fixture.hpp"
+#include "support/painted.hpp"
 #include "ui/state/activity_feed.hpp"
 #include "ui/style/animation.hpp"
 #include "ui/widgets/button.hpp"
@@ -115,13 +116,22 @@ TEST_F(ActivityPage, AFailedCallShowsItsTailsBeforeItsArgumentsUnderTheAlertLabe
 }
 
 TEST_F(ActivityPage, OneRowIsOpenAtATimeAndEscapeClosesIt) {
+  // The category's stripe runs down the left edge, open or closed.
+  const auto striped = [this](const char* id) {
+    const QImage image = test_support::painted_alone(*find(id));
+    const int y = image.height() / 2;
+    return qAlpha(image.pixel(1, y)) != 0 && image.pixel(1, y) != image.pixel(6, y);
+  };
   feed({shell_call(2, "make test"), shell_call(1, "make")}, true);
   open_page();
   QWidget* row = find("call-1");
+  EXPECT_TRUE(striped("call-1"));
   click("call-1");
   click("call-2");
   EXPECT_EQ(find("detail-1"), nullptr);
   EXPECT_TRUE(visible(find("detail-2")));
+  EXPECT_TRUE(striped("call-2")) << "open";
+  EXPECT_TRUE(striped("call-1")) << "closed again";
   EXPECT_EQ(find("call-1"), row) << "opening and closing keeps the row's widget";
   click("call-2");
   settle();

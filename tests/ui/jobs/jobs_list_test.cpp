@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "jobs_fixture.hpp"
+#include "support/painted.hpp"
 
 namespace jobs_test {
 namespace {
@@ -85,6 +86,25 @@ TEST_F(JobsList, RowsStayTheSameWidgetsWhileTheirTimesMove) {
   EXPECT_EQ(kept->findChild<QLabel*>("job-elapsed")->text(), "2 分 10 秒");
   EXPECT_EQ(kept->findChild<widgets::ElidedLabel*>("job-meta")->full_text(),
             "app · 命令 · 刚刚 · 退出码 -9");
+}
+
+TEST_F(JobsList, OnlyTheSelectedRowCarriesTheAccentBarAtItsLeftEdge) {
+  list({job("j1", "running"), job("j2", "running")});
+  core_.ok("GET /v1/activity/jobs/j2", detail_json("j2", "running"));
+  open_panel();
+  const QColor accent = style::to_qcolor(style::pal()[style::Role::accent]);
+  const auto left_edge = [this](const QString& id) {
+    const QImage image = test_support::painted_alone(*find(id));
+    return image.pixelColor(1, image.height() / 2);
+  };
+  EXPECT_NE(left_edge("job-j2"), accent);
+  click("job-j2");
+  settle();
+  EXPECT_EQ(left_edge("job-j2"), accent);
+  EXPECT_NE(left_edge("job-j1"), accent);
+  click("job-j2");
+  settle();
+  EXPECT_NE(left_edge("job-j2"), accent) << "the bar goes with the selection";
 }
 
 TEST_F(JobsList, TheListErrorShowsAboveTheListAndTitlesAreMasked) {

@@ -78,6 +78,26 @@ TEST(FlatBackdrop, IsTheColourPaintedBeneathOrNothingWhereMoreIsPainted) {
          s.probe->move(6, 0);
        },
        false},
+      {"on the left bar of a row that paints nothing else",
+       [](Stack& s) {
+         BoxLook look;
+         look.left_bar = Role::ok;
+         s.row->set_look(look);
+         s.row->move(20, 30);
+         s.holder->move(0, 8);
+         s.probe->move(2, 6);
+       },
+       false},
+      {"beside the row's left bar",
+       [](Stack& s) {
+         BoxLook look = row_look();
+         look.left_bar = Role::ok;
+         s.row->set_look(look);
+         s.row->move(20, 30);
+         s.holder->move(0, 8);
+         s.probe->move(3, 6);
+       },
+       true},
       {"in the card's rounded corner",
        [](Stack& s) {
          s.row->move(0, 0);
@@ -86,8 +106,7 @@ TEST(FlatBackdrop, IsTheColourPaintedBeneathOrNothingWhereMoreIsPainted) {
        },
        false},
       {"a styled container between",
-       [](Stack& s) { s.holder->setStyleSheet("background: #ff0000;"); },
-       false},
+       [](Stack& s) { s.holder->setStyleSheet("background: #ff0000;"); }, false},
       {"a sibling stacked below",
        [](Stack& s) {
          auto* below = new QWidget(s.holder);

@@ -270,6 +270,34 @@ TEST(Boxes, AClippingBoxKeepsItsChildrenInsideItsRoundedBox) {
   EXPECT_NE(image.pixelColor(100, 0), QColor(Qt::red)) << "the border is drawn over the child";
 }
 
+// The bar runs down the left edge under the rule, also when only a part beside it is repainted.
+TEST(Boxes, ALeftBarRunsDownTheLeftEdgeBelowTheTopRule) {
+  Themed themed;
+  widgets::BoxLook look;
+  look.fill = widgets::Fill{style::Role::panel};
+  look.border = style::Role::border;
+  look.border_sides = widgets::kTop;
+  look.left_bar = style::Role::accent;
+  widgets::Box box(look);
+  box.resize(200, 40);
+  const style::Pal& p = style::pal();
+  const std::uint32_t accent = style::to_qcolor(p[style::Role::accent]).rgb() & 0xffffff;
+  const std::uint32_t panel = style::to_qcolor(p[style::Role::panel]).rgb() & 0xffffff;
+  const QImage whole = test_support::painted_alone(box);
+  EXPECT_NE(rgb_at(whole, 1, 0), accent) << "the rule stays above the bar";
+  for (const int y : {1, 20, 39}) {
+    EXPECT_EQ(rgb_at(whole, 0, y), accent) << y;
+    EXPECT_EQ(rgb_at(whole, 2, y), accent) << y;
+    EXPECT_EQ(rgb_at(whole, 3, y), panel) << y;
+  }
+  const QRect part(2, 10, 20, 10);
+  QImage repainted(box.size(), QImage::Format_ARGB32_Premultiplied);
+  repainted.fill(Qt::transparent);
+  box.render(&repainted, part.topLeft(), QRegion(part), QWidget::DrawChildren);
+  EXPECT_EQ(rgb_at(repainted, 2, 15), accent);
+  EXPECT_EQ(rgb_at(repainted, 3, 15), panel);
+}
+
 // A small repaint well inside a box (a ticking time, a spinner) looks as the whole box painted.
 TEST(Boxes, APartRepaintedInsideTheBoxLooksAsTheWholeBoxPainted) {
   Themed themed;

@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "ui/style/font.hpp"
@@ -25,7 +24,6 @@ using widgets::qs;
 constexpr const char* kMetaId = "job-meta";
 constexpr const char* kElapsedId = "job-elapsed";
 constexpr int kStatusColumn = 68;
-constexpr int kAccentBar = 3;
 
 QString stop_id(const std::string& job_id) { return qs("stop-" + job_id); }
 
@@ -95,26 +93,12 @@ JobRowFrame::JobRowFrame(const QString& id, bool first, bool selected) {
 }
 
 void JobRowFrame::set_state(bool first, bool selected) {
-  selected_ = selected;
   widgets::BoxLook look = this->look();
   look.fill = selected ? std::optional(widgets::Fill{Role::accent_soft}) : std::nullopt;
   look.hover_fill = selected ? std::nullopt : std::optional(widgets::Fill{Role::hover});
+  look.left_bar = selected ? std::optional<style::Ink>(Role::accent) : std::nullopt;
   set_look(std::move(look));
   widgets::set_list_row_first(this, first);
-}
-
-void JobRowFrame::paintEvent(QPaintEvent* event) {
-  Box::paintEvent(event);
-  if (!selected_) return;
-  QPainter painter(this);
-  const int top = look().border ? 1 : 0;
-  painter.fillRect(QRect(0, top, kAccentBar, height() - top),
-                   style::to_qcolor(style::pal()[Role::accent]));
-}
-
-std::optional<std::vector<QColor>> JobRowFrame::flat_layers(const QRect& area) const {
-  if (selected_ && area.left() < kAccentBar) return std::nullopt;
-  return Box::flat_layers(area);
 }
 
 void JobRowFrame::mouseReleaseEvent(QMouseEvent* event) {

@@ -24,17 +24,12 @@ class JobRowFrame final : public widgets::Box {
   JobRowFrame(const QString& id, bool first, bool selected);
 
   void set_state(bool first, bool selected);
-  std::optional<std::vector<QColor>> flat_layers(const QRect& area) const override;
 
  signals:
   void clicked();
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
-
- private:
-  bool selected_ = false;
 };
 
 QWidget* render_job_row(const JobRowModel& m, const JobRowLinks& links);

@@ -1,23 +1,17 @@
 #include "ui/pages/settings/delete_account.hpp"
 
 #include <QLabel>
-#include <QVBoxLayout>
 #include <utility>
 
 #include "api/account.hpp"
-#include "ui/pages/settings/settings_widgets.hpp"
 #include "ui/state/request_chain.hpp"
 #include "ui/style/font.hpp"
-#include "ui/widgets/btn.hpp"
-#include "ui/widgets/button.hpp"
+#include "ui/widgets/box.hpp"
 #include "ui/widgets/click_box.hpp"
 #include "ui/widgets/controls.hpp"
 #include "ui/widgets/flex.hpp"
 #include "ui/widgets/label.hpp"
-#include "ui/widgets/modal.hpp"
-#include "ui/widgets/overlay.hpp"
 #include "ui/widgets/qstring.hpp"
-#include "ui/widgets/rows.hpp"
 #include "ui/widgets/small_controls.hpp"
 #include "ui/widgets/text_input.hpp"
 
@@ -25,8 +19,6 @@ namespace halvane::ui::pages::settings {
 namespace {
 
 using style::Role;
-using widgets::BtnEl;
-using widgets::BtnKind;
 using widgets::qs;
 
 constexpr int kBulletPx = 6;
@@ -64,20 +56,22 @@ QWidget* consequences() {
 }  // namespace
 
 DeleteAccount::DeleteAccount(state::Store& store, std::optional<std::string> email, QWidget* parent)
-    : QWidget(parent), store_(&store), renders_(this, [this] { render(); }) {
+    : ModalForm(store,
+                {.modal_id = "del-modal",
+                 .error_id = "del-error",
+                 .cancel_id = "del-cancel",
+                 .confirm_id = "del-ok",
+                 .icon = style::Icon::alert,
+                 .danger = true,
+                 .title = QStringLiteral("注销账号"),
+                 .subtitle = email ? std::optional<QString>(qs(*email)) : std::nullopt,
+                 .confirm_label = QStringLiteral("注销账号"),
+                 .busy_label = QStringLiteral("正在注销…")},
+                parent) {
   setObjectName("del-dialog");
   password_ = widgets::masked_input("del-password");
-  connect(password_, &QLineEdit::textChanged, this, [this] { renders_.request(); });
-  connect(password_, &QLineEdit::returnPressed, this, &DeleteAccount::submit);
-
-  widgets::ModalParts parts = widgets::modal(
-      QStringLiteral("del-modal"), style::Icon::alert, true, QStringLiteral("注销账号"),
-      email ? std::optional<QString>(qs(*email)) : std::nullopt);
-  auto* body = new QWidget;
-  body_ = widgets::vbox(body, 14);
-  body_->addWidget(consequences());
-  body_->addWidget(
-      widgets::form_field(QStringLiteral("输入当前密码以确认"), password_, std::nullopt));
+  add_row(consequences());
+  add_field(QStringLiteral("输入当前密码以确认"), password_, std::nullopt);
   ack_row_ = new widgets::ClickBox;
   ack_row_->setObjectName("del-ack");
   auto* ack_layout = widgets::hbox(ack_row_, 8);
@@ -89,38 +83,21 @@ DeleteAccount::DeleteAccount(state::Store& store, std::optional<std::string> ema
   ack_layout->addWidget(ack_text, 1, Qt::AlignVCenter);
   connect(ack_row_, &widgets::ClickBox::clicked, this, &DeleteAccount::toggle_ack);
   connect(ack_, &widgets::Mark::activated, this, &DeleteAccount::toggle_ack);
-  body_->addWidget(ack_row_);
-  parts.dialog_layout->addWidget(body);
-  cancel_ = BtnEl("del-cancel", QStringLiteral("取消")).render();
-  ok_ = BtnEl("del-ok", QStringLiteral("注销账号")).render();
-  parts.dialog_layout->addWidget(widgets::modal_footer({cancel_, ok_}));
-  parts.overlay->set_content(parts.dialog);
-  widgets::vbox(this)->addWidget(parts.overlay);
+  add_row(ack_row_);
   render();
 }
 
-void DeleteAccount::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (std::exchange(focused_, true)) return;
-  password_->setFocus(Qt::OtherFocusReason);
-}
-
-bool DeleteAccount::ready() const {
-  return !busy_ && acknowledged_ && !password_->text().isEmpty();
-}
+bool DeleteAccount::can_submit() const { return acknowledged_ && !password_->text().isEmpty(); }
 
 void DeleteAccount::toggle_ack() {
-  if (busy_) return;
+  if (busy()) return;
   acknowledged_ = !acknowledged_;
-  renders_.request();
+  request_render();
 }
 
 void DeleteAccount::submit() {
-  if (!ready()) return;
-  error_.clear();
-  busy_ = true;
-  store_->set_modal_busy(true);
-  renders_.request();
+  if (busy() || !can_submit()) return;
+  lock();
   state::spawn_request(
       this, [password = password_->text().toStdString()] { return api::delete_account(password); },
       [](DeleteAccount& dialog, std::expected<api::Json, api::ApiError> result) {
@@ -130,34 +107,16 @@ void DeleteAccount::submit() {
 
 void DeleteAccount::on_result(std::expected<api::Json, api::ApiError> result) {
   if (!result) {
-    error_ = result.error().message;
-    busy_ = false;
-    store_->set_modal_busy(false);
-    renders_.request();
+    fail(result.error().message);
     return;
   }
-  store_->push_toast(QStringLiteral("账号已注销"), state::ToastKind::Info);
-  store_->close_modal_and_refresh();
+  store().push_toast(QStringLiteral("账号已注销"), state::ToastKind::Info);
+  store().close_modal_and_refresh();
 }
 
-void DeleteAccount::render() {
-  error_section_.place(body_, 0, error_, [](const std::string& text) -> QWidget* {
-    if (text.empty()) return nullptr;
-    QWidget* callout = tight_callout(style::Tone::Err, qs(text));
-    callout->setObjectName("del-error");
-    return callout;
-  });
-  password_->setEnabled(!busy_);
-  ack_->set_state(acknowledged_, busy_);
-  ack_row_->setCursor(busy_ ? Qt::ArrowCursor : Qt::PointingHandCursor);
-  cancel_->set_el(BtnEl("del-cancel", QStringLiteral("取消"))
-                      .kind(BtnKind::Secondary)
-                      .disabled(busy_)
-                      .on_click([store = store_] { store->close_modal(); }));
-  ok_->set_el(BtnEl("del-ok", busy_ ? QStringLiteral("正在注销…") : QStringLiteral("注销账号"))
-                  .kind(BtnKind::Danger)
-                  .disabled(!ready())
-                  .on_click([this] { submit(); }));
+void DeleteAccount::render_rows() {
+  ack_->set_state(acknowledged_, busy());
+  ack_row_->setCursor(busy() ? Qt::ArrowCursor : Qt::PointingHandCursor);
 }
 
 }  // namespace halvane::ui::pages::settings

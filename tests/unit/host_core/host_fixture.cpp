@@ -15,10 +15,16 @@ namespace host_test {
 namespace fs = std::filesystem;
 
 namespace {
+// The finished lines only: another process may be writing the file, and a reader can see a line
+// before all of it has landed.
 std::vector<std::string> read_lines(const fs::path& path) {
   std::ifstream in(path);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
   std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
   return lines;
 }
 

@@ -9,13 +9,15 @@
 namespace widgets {
 namespace {
 
-class LinkAccessible : public QAccessibleWidget {
+// A control whose press is its `clicked` signal, in the given role.
+template <typename Control>
+class PressAccessible : public QAccessibleWidget {
  public:
-  explicit LinkAccessible(Link* link) : QAccessibleWidget(link, QAccessible::Link) {}
+  PressAccessible(Control* control, QAccessible::Role role) : QAccessibleWidget(control, role) {}
 
   QStringList actionNames() const override { return {pressAction()}; }
   void doAction(const QString& action) override {
-    if (action == pressAction()) emit static_cast<Link*>(widget())->clicked();
+    if (action == pressAction()) emit static_cast<Control*>(widget())->clicked();
   }
 };
 
@@ -39,26 +41,16 @@ class ButtonAccessible : public QAccessibleWidget {
   Button* button() const { return static_cast<Button*>(widget()); }
 };
 
-class ClickBoxAccessible : public QAccessibleWidget {
- public:
-  explicit ClickBoxAccessible(ClickBox* box) : QAccessibleWidget(box, QAccessible::Button) {}
-
-  QStringList actionNames() const override { return {pressAction()}; }
-  void doAction(const QString& action) override {
-    if (action == pressAction()) emit static_cast<ClickBox*>(widget())->clicked();
-  }
-};
-
 QAccessibleInterface* factory(const QString& key, QObject* object) {
   if (key == QLatin1String("widgets::Link")) {
-    return new LinkAccessible(static_cast<Link*>(object));
+    return new PressAccessible<Link>(static_cast<Link*>(object), QAccessible::Link);
   }
   if (key == QLatin1String("widgets::Button")) {
     return new ButtonAccessible(static_cast<Button*>(object));
   }
   if (key == QLatin1String("widgets::ClickBox")) {
     auto* box = static_cast<ClickBox*>(object);
-    if (box->is_button()) return new ClickBoxAccessible(box);
+    if (box->is_button()) return new PressAccessible<ClickBox>(box, QAccessible::Button);
   }
   return nullptr;
 }

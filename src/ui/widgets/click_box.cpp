@@ -18,11 +18,6 @@ void ClickBox::enterEvent(QEnterEvent* event) {
   emit entered();
 }
 
-void ClickBox::leaveEvent(QEvent* event) {
-  widgets::Box::leaveEvent(event);
-  emit left();
-}
-
 void ClickBox::act_as_button() {
   install_accessibility();
   button_ = true;

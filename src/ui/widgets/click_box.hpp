@@ -5,8 +5,7 @@
 namespace widgets {
 
 // A painted box that acts as one control of the frame: pointer cursor, hover look, and a click
-// (a press and release inside it with the left button). `entered` and `left` report the pointer
-// coming in and going out.
+// (a press and release inside it with the left button). `entered` reports the pointer coming in.
 class ClickBox final : public widgets::Box {
   Q_OBJECT
  public:
@@ -20,11 +19,9 @@ class ClickBox final : public widgets::Box {
  signals:
   void clicked();
   void entered();
-  void left();
 
  protected:
   void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

@@ -10,6 +10,7 @@
 #include "ui/widgets/flex.hpp"
 #include "ui/widgets/label.hpp"
 #include "ui/widgets/layout.hpp"
+#include "ui/widgets/pointer_watch.hpp"
 #include "ui/widgets/qstring.hpp"
 #include "ui/widgets/rows.hpp"
 #include "ui/widgets/small_controls.hpp"
@@ -43,10 +44,8 @@ QWidget* render_tab(const QString& id, ActivityTab tab, bool selected, Icon icon
   text->setObjectName(id + QStringLiteral("-label"));
   widgets::set_ink(text, selected ? Role::text : Role::text_muted);
   if (!selected) {
-    QObject::connect(box, &widgets::ClickBox::entered, text,
-                     [text] { widgets::set_ink(text, Role::text); });
-    QObject::connect(box, &widgets::ClickBox::left, text,
-                     [text] { widgets::set_ink(text, Role::text_muted); });
+    new widgets::PointerWatch(
+        box, [text](bool over) { widgets::set_ink(text, over ? Role::text : Role::text_muted); });
   }
   layout->addWidget(text, 0, Qt::AlignVCenter);
   if (badge)

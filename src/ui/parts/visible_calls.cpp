@@ -1,7 +1,5 @@
 #include "ui/parts/visible_calls.hpp"
 
-#include <algorithm>
-
 #include "text/device_texts.hpp"
 #include "text/labels.hpp"
 
@@ -14,27 +12,6 @@ std::vector<const api::CallEvent*> visible_calls(const std::vector<api::CallEven
     if (!text::is_automatic_call(call)) out.push_back(&call);
   }
   return out;
-}
-
-CallHold hold_calls(const std::vector<api::CallEvent>& calls, std::int64_t now_ms) {
-  CallHold hold{0, now_ms};
-  for (const api::CallEvent& call : calls) hold.newest = std::max(hold.newest, call.id);
-  return hold;
-}
-
-std::vector<const api::CallEvent*> held_calls(const std::vector<const api::CallEvent*>& calls,
-                                              const std::optional<CallHold>& hold) {
-  if (!hold) return calls;
-  std::vector<const api::CallEvent*> out;
-  out.reserve(calls.size());
-  for (const api::CallEvent* call : calls) {
-    if (call->id <= hold->newest) out.push_back(call);
-  }
-  return out;
-}
-
-QString held_calls_text(std::size_t held) {
-  return QStringLiteral("有 %1 条新调用，移开鼠标后显示").arg(held);
 }
 
 bool several_projects(const std::vector<const api::CallEvent*>& calls) {

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -14,22 +12,6 @@ namespace halvane::ui::parts {
 
 // The calls that are not bookkeeping calls, in the list's order.
 std::vector<const api::CallEvent*> visible_calls(const std::vector<api::CallEvent>& calls);
-
-// While the pointer rests on a call list, calls newer than the newest one of that moment wait
-// and the time groups keep that moment's labels, so that no row moves under the pointer.
-struct CallHold {
-  std::uint64_t newest = 0;
-  std::int64_t now_ms = 0;
-};
-
-CallHold hold_calls(const std::vector<api::CallEvent>& calls, std::int64_t now_ms);
-
-// The calls a held list shows, in order; all of them without a hold.
-std::vector<const api::CallEvent*> held_calls(const std::vector<const api::CallEvent*>& calls,
-                                              const std::optional<CallHold>& hold);
-
-// Tells how many new calls wait for the pointer to leave the list.
-QString held_calls_text(std::size_t held);
 
 // The calls name at least two different non-empty projects.
 bool several_projects(const std::vector<const api::CallEvent*>& calls);

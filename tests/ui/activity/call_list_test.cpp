@@ -157,8 +157,7 @@ class CallsModelTest : public ::testing::Test {
     }
   }
   CallsModel model() {
-    return calls_model(
-        s, ListView{freeze, filter, search, std::nullopt, std::nullopt, raw_open, std::nullopt});
+    return calls_model(s, ListView{freeze, filter, search, std::nullopt, std::nullopt, raw_open});
   }
   std::size_t call_rows(const CallsModel& m) const {
     return std::size_t(std::count_if(m.rows.begin(), m.rows.end(), [](const ListRow& r) {

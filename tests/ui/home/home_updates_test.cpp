@@ -1,12 +1,10 @@
-// The home page across updates: rows of the recent calls are kept by id and stay under a resting
-// pointer, and a focused control outlives the status ticks that rebuild the parts around it.
+// The home page across updates: rows of the recent calls are kept by id, and a focused control
+// outlives the status ticks that rebuild the parts around it.
 #include <QPointer>
-#include <QTest>
 
 #include "home_fixture.hpp"
 #include "ui/pages/home/home.hpp"
 #include "ui/widgets/controls.hpp"
-#include "ui/widgets/elided_label.hpp"
 
 namespace {
 
@@ -85,32 +83,6 @@ TEST_F(HomeUpdates, ANewCallInsertsOneRowAndTheOthersStayTheSameWidgets) {
   }
   QWidget* top = after.at("call-c-7")->parentWidget()->layout()->itemAt(0)->widget();
   EXPECT_EQ(top, after.at("call-c-7")) << "the new call is on top";
-}
-
-TEST_F(HomeUpdates, RecentCallsStayUnderARestingPointerUntilItLeaves) {
-  feed({timed_call(3, "ok"), timed_call(2, "ok"), timed_call(1, "ok")}, true);
-  window_.resize(window_.width(), home_->height());
-  const auto centre_of = [&](const char* id) {
-    QWidget* row = find(id);
-    return row->mapTo(&window_, row->rect().center());
-  };
-  const auto held_text = [&] {
-    auto* held = find<widgets::ElidedLabel>("home-calls-held");
-    return held && held->isVisible() ? held->full_text() : QString();
-  };
-  const QPoint pointer = centre_of("call-c-2");
-  QTest::mouseMove(&window_, pointer);
-  settle();
-
-  feed({timed_call(5, "running"), timed_call(4, "ok")}, false);
-  EXPECT_EQ(centre_of("call-c-2"), pointer) << "the row moved from under the pointer";
-  EXPECT_EQ(find("call-c-5"), nullptr);
-  EXPECT_EQ(held_text(), "有 2 条新调用，移开鼠标后显示");
-
-  QTest::mouseMove(&window_, QPoint(2, 2));
-  settle();
-  EXPECT_NE(find("call-c-5"), nullptr);
-  EXPECT_EQ(held_text(), "");
 }
 
 TEST_F(HomeUpdates, TheCommandSwitchKeepsTheFocusAcrossStatusUpdates) {

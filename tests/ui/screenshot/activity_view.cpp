@@ -1,7 +1,6 @@
 // The activity page with calls of every kind in three time groups and one open row; the page
-// of a computer whose assistants have not called anything yet; a second page of 60 calls,
-// paused by paging, with the pointer over the jobs tab; and the live list holding two new calls
-// while the pointer rests on its rows.
+// of a computer whose assistants have not called anything yet; and a second page of 60 calls,
+// paused by paging, with the pointer over the jobs tab.
 #include <QApplication>
 #include <QEnterEvent>
 #include <QVBoxLayout>
@@ -133,45 +132,11 @@ std::unique_ptr<QWidget> build_paged_activity() {
   return frame;
 }
 
-// Each build starts from the same five calls, so that the two new ones wait every time.
-std::unique_ptr<QWidget> build_held_activity() {
-  static Store* store = nullptr;
-  if (!store) {
-    screenshot_runtime();
-    store = new Store(halvane::ui::state::PrefsFile(HALVANE_TEST_ROOT +
-                                                    std::string("/screenshot-activity-held.json")));
-  }
-  const auto feed = [](std::uint64_t newest, std::uint64_t oldest, bool reset) {
-    api::CallPage page;
-    page.epoch = 1;
-    page.rev = newest;
-    page.reset = reset;
-    for (std::uint64_t id = newest; id >= oldest; --id) {
-      page.events.push_back(call(id, std::int64_t(8 - id) * 20'000, "shell", "run_shell",
-                                 "make step-" + std::to_string(id), "ok", "p-app", 420));
-    }
-    store->apply_call_page(std::move(page));
-  };
-  feed(5, 1, true);
-  auto frame = std::make_unique<QWidget>();
-  auto* layout = new QVBoxLayout(frame.get());
-  layout->setContentsMargins(28, 24, 28, 24);
-  auto* page = new Activity(*store);
-  layout->addWidget(page);
-  QApplication::processEvents();
-  QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
-  QApplication::sendEvent(page->findChild<QWidget*>("act-rows"), &enter);
-  feed(7, 6, false);
-  QApplication::processEvents();
-  return frame;
-}
-
 [[maybe_unused]] const bool kRegistered =
     register_screenshot_view("activity", {[] { return build_activity(false); }, {1200, 1100}}) &&
     register_screenshot_view("activity-empty",
                              {[] { return build_activity(true); }, {1200, 640}}) &&
-    register_screenshot_view("activity-paged", {build_paged_activity, {1200, 700}}) &&
-    register_screenshot_view("activity-held", {build_held_activity, {1200, 700}});
+    register_screenshot_view("activity-paged", {build_paged_activity, {1200, 700}});
 
 }  // namespace
 }  // namespace activity_view

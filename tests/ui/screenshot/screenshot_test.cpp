@@ -36,7 +36,6 @@ enum class Place { Page, Modal };
 const std::map<std::string, Place>& placed_views() {
   static const std::map<std::string, Place> views{{"activity", Place::Page},
                                                   {"activity-empty", Place::Page},
-                                                  {"activity-held", Place::Page},
                                                   {"home", Place::Page},
                                                   {"home-stopped", Place::Page},
                                                   {"jobs", Place::Page},

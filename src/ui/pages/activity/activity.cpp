@@ -17,7 +17,6 @@
 #include "ui/widgets/button.hpp"
 #include "ui/widgets/flex.hpp"
 #include "ui/widgets/pager.hpp"
-#include "ui/widgets/pointer_watch.hpp"
 #include "ui/widgets/qstring.hpp"
 #include "ui/widgets/rows.hpp"
 #include "ui/widgets/text_input.hpp"
@@ -66,7 +65,6 @@ Activity::Activity(state::Store& store, QWidget* parent)
   card_column_ = widgets::vbox(card, 0, {0, 0, 0, card->look().margin_bottom});
   rows_box_ = new widgets::Box;
   rows_box_->setObjectName("act-rows");
-  new widgets::PointerWatch(rows_box_, [this](bool over) { hold_rows(over); });
   const auto context = row_context();
   rows_ = std::make_unique<widgets::KeyedRows<ListEntry>>(
       widgets::vbox(rows_box_),
@@ -171,16 +169,6 @@ void Activity::toggle_raw(std::uint64_t call_id) {
   renders_.request();
 }
 
-void Activity::hold_rows(bool over) {
-  if (over) {
-    const state::StoreState& s = store_->state();
-    hold_ = parts::hold_calls(s.events, s.now_ms);
-  } else {
-    hold_.reset();
-  }
-  renders_.request();
-}
-
 void Activity::render() {
   const state::StoreState& s = store_->state();
   render_header(s.activity_tab);
@@ -213,8 +201,8 @@ void Activity::render_header(ActivityTab tab) {
 }
 
 void Activity::render_calls(const state::StoreState& s) {
-  const CallsModel m = calls_model(
-      s, ListView{freeze_, filter_, search_text_, expanded_, baseline_, raw_open_, hold_});
+  const CallsModel m =
+      calls_model(s, ListView{freeze_, filter_, search_text_, expanded_, baseline_, raw_open_});
   page_count_ = m.page_count;
   if (pause_) pause_->set_el(pause_el(m.paused, m.new_calls).on_click([this] { toggle_pause(); }));
   if (clear_) {

@@ -47,8 +47,6 @@ class Activity : public QWidget {
   void after_clear_confirmed();
   void toggle_expanded(std::uint64_t call_id);
   void toggle_raw(std::uint64_t call_id);
-  // The pointer came to rest on the rows or left them.
-  void hold_rows(bool over);
 
   const ListFreeze& freeze() const { return freeze_; }
   CallFilter filter() const { return filter_; }
@@ -71,7 +69,6 @@ class Activity : public QWidget {
   std::set<std::uint64_t> raw_open_;
   std::uint64_t escape_seen_;
   std::uint64_t page_count_ = 0;
-  std::optional<parts::CallHold> hold_;
 
   widgets::RenderScheduler renders_;
   QVBoxLayout* column_;

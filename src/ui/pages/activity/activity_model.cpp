@@ -30,9 +30,8 @@ std::vector<ListRow> list_rows(const state::StoreState& s, const ListView& view,
   std::size_t header_at = 0;
   // Times out of order can bring a label back; each of its groups gets an id of its own.
   std::vector<std::string_view> labels;
-  const std::int64_t group_now = view.hold ? view.hold->now_ms : s.now_ms;
   for (const api::CallEvent* call : page_calls) {
-    const std::string_view label = text::time_group_label(call->ts_ms, group_now);
+    const std::string_view label = text::time_group_label(call->ts_ms, s.now_ms);
     auto* open = rows.empty() ? nullptr : std::get_if<GroupHeader>(&rows[header_at].entry);
     if (!open || open->label != label) {
       header_at = rows.size();
@@ -70,13 +69,10 @@ TabsModel tabs_model(const state::StoreState& s) {
   return m;
 }
 
-CallsModel calls_model(const state::StoreState& s, const ListView& given) {
+CallsModel calls_model(const state::StoreState& s, const ListView& view) {
   CallsModel m;
-  ListView view = given;
-  if (view.freeze.frozen) view.hold.reset();
   const auto live = parts::visible_calls(s.events);
-  const auto shown = view.freeze.frozen ? parts::visible_calls(*view.freeze.frozen)
-                                        : parts::held_calls(live, view.hold);
+  const auto shown = view.freeze.frozen ? parts::visible_calls(*view.freeze.frozen) : live;
   m.feed_error = s.activity_error;
   m.paused = view.freeze.frozen.has_value();
   m.new_calls = new_calls_since_pause(view.freeze, live);
@@ -88,7 +84,7 @@ CallsModel calls_model(const state::StoreState& s, const ListView& given) {
       widgets::page_window(matching.size(), view.freeze.page, kPageSize);
   m.page_count = window.count;
   m.counts = count_calls(shown);
-  m.strip = {list_state(s, view.freeze), m.counts, view.hold ? live.size() - shown.size() : 0};
+  m.strip = {list_state(s, view.freeze), m.counts};
   if (!s.activity_loaded) return m;
   if (matching.empty()) {
     m.body = shown.empty() ? ListBody::Empty : ListBody::NoMatch;

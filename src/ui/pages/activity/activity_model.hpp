@@ -10,7 +10,6 @@
 
 #include "ui/pages/activity/call_list.hpp"
 #include "ui/parts/call_row.hpp"
-#include "ui/parts/visible_calls.hpp"
 #include "ui/state/store.hpp"
 
 // The models of the activity page's parts, each read from the Store's state and the page's own.
@@ -24,8 +23,6 @@ struct ListView {
   std::optional<std::uint64_t> expanded;
   std::optional<std::uint64_t> baseline;
   const std::set<std::uint64_t>& raw_open;
-  // Set while the pointer rests on the rows; a paused list needs none.
-  std::optional<parts::CallHold> hold;
 };
 
 struct TabsModel {
@@ -43,8 +40,6 @@ enum class ListState : std::uint8_t { Live, Paused, Waiting };
 struct StripModel {
   ListState state = ListState::Live;
   CallCounts counts;
-  // New calls that wait for the pointer to leave the rows.
-  std::size_t held = 0;
   bool operator==(const StripModel&) const = default;
 };
 

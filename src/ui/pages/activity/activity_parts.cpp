@@ -3,10 +3,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "ui/parts/visible_calls.hpp"
 #include "ui/style/font.hpp"
 #include "ui/widgets/click_box.hpp"
-#include "ui/widgets/elided_label.hpp"
 #include "ui/widgets/flex.hpp"
 #include "ui/widgets/label.hpp"
 #include "ui/widgets/layout.hpp"
@@ -166,14 +164,7 @@ QWidget* render_status_strip(const StripModel& m) {
   QLabel* label = figure("act-state", state, Role::text);
   label->setFont(style::font_px(12.5, 600));
   row->addWidget(label, 0, Qt::AlignVCenter);
-  if (m.held > 0) {
-    auto* held = new widgets::ElidedLabel(parts::held_calls_text(m.held));
-    held->setObjectName("act-held");
-    widgets::set_ink(held, Role::text_muted);
-    row->addWidget(held, 1, Qt::AlignVCenter);
-  } else {
-    row->addStretch(1);
-  }
+  row->addStretch(1);
   auto* figures = new QWidget;
   auto* numbers = widgets::hbox(figures, 14);
   const CallCounts& c = m.counts;

@@ -52,11 +52,6 @@ Home::Home(state::Store& store, QWidget* parent)
   remote_column_->addWidget(address_area_);
   counters_ = new Counters(links_);
   calls_card_ = new RecentCallsCard(links_);
-  connect(calls_card_, &RecentCallsCard::rows_hovered, this, [this](bool over) {
-    const state::StoreState& s = store_->state();
-    calls_hold_ = over ? std::optional(parts::hold_calls(s.events, s.now_ms)) : std::nullopt;
-    renders_.request();
-  });
   jobs_card_ = new RecentJobsCard(links_);
 
   column_ = widgets::vbox(this);
@@ -142,7 +137,7 @@ void Home::render() {
   });
   render_remote_card(s);
   counters_->show_model(counters_model(s));
-  calls_card_->show_model(recent_calls_model(s, calls_hold_));
+  calls_card_->show_model(recent_calls_model(s));
   jobs_card_->show_model(recent_jobs_model(s));
 }
 

@@ -90,7 +90,6 @@ class Home : public QWidget {
 
   Counters* counters_;
   RecentCallsCard* calls_card_;
-  std::optional<parts::CallHold> calls_hold_;
   RecentJobsCard* jobs_card_;
 };
 

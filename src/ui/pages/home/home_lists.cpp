@@ -17,7 +17,6 @@
 #include "ui/widgets/label.hpp"
 #include "ui/widgets/layout.hpp"
 #include "ui/widgets/link.hpp"
-#include "ui/widgets/pointer_watch.hpp"
 #include "ui/widgets/qstring.hpp"
 #include "ui/widgets/rows.hpp"
 #include "ui/widgets/small_controls.hpp"
@@ -78,12 +77,12 @@ QWidget* card_header(QWidget* title, const QString& link_id, const QString& link
   return header;
 }
 
-QWidget* calls_title(const RecentCallsTitle& m) {
+QWidget* calls_title(bool calls_error) {
   auto* title = new QWidget;
   title->setFont(style::font_px(14, 600));
   auto* layout = widgets::hbox(title, 8);
   BoxLook dot_look;
-  dot_look.fill = Fill{m.feed_error ? Role::text_faint : Role::ok};
+  dot_look.fill = Fill{calls_error ? Role::text_faint : Role::ok};
   dot_look.radius = widgets::kRound;
   auto* dot = new Box(dot_look);
   dot->setObjectName("live-dot");
@@ -91,16 +90,7 @@ QWidget* calls_title(const RecentCallsTitle& m) {
   layout->addWidget(dot, 0, Qt::AlignVCenter);
   QLabel* text = widgets::plain_label("最近活动");
   widgets::set_ink(text, Role::text);
-  layout->addWidget(text, 0, Qt::AlignVCenter);
-  if (m.held > 0) {
-    auto* held = new widgets::ElidedLabel(parts::held_calls_text(m.held));
-    held->setObjectName("home-calls-held");
-    held->setFont(style::font_px(12));
-    widgets::set_ink(held, Role::text_faint);
-    layout->addWidget(held, 1, Qt::AlignVCenter);
-  } else {
-    layout->addStretch(1);
-  }
+  layout->addWidget(text, 1, Qt::AlignVCenter);
   return title;
 }
 
@@ -173,15 +163,12 @@ bool update_job_row(QWidget* row, const JobRowModel& from, const JobRowModel& to
 
 }  // namespace
 
-RecentCallsModel recent_calls_model(const state::StoreState& s,
-                                    const std::optional<parts::CallHold>& hold) {
+RecentCallsModel recent_calls_model(const state::StoreState& s) {
   RecentCallsModel m;
-  m.title.feed_error = s.activity_error;
-  const auto live = parts::visible_calls(s.events);
+  m.feed_error = s.activity_error;
+  const auto visible = parts::visible_calls(s.events);
   if (!s.activity_loaded) return m;
-  const bool several = parts::several_projects(live);
-  const auto visible = parts::held_calls(live, hold);
-  m.title.held = live.size() - visible.size();
+  const bool several = parts::several_projects(visible);
   m.placeholder = visible.empty() ? ListPlaceholder::Empty : ListPlaceholder::None;
   const std::vector<api::ActivityJob>* jobs = s.jobs ? &*s.jobs : nullptr;
   for (std::size_t i = 0; i < std::min(visible.size(), kRecentCalls); ++i) {
@@ -206,13 +193,12 @@ RecentCallsCard::RecentCallsCard(HomeLinks links)
           parts::update_compact_call_row) {
   setObjectName("home-calls");
   widgets::vbox(this, 0, {0, 0, 0, look().margin_bottom})->addWidget(list_);
-  new widgets::PointerWatch(list_, [this](bool over) { emit rows_hovered(over); });
 }
 
 void RecentCallsCard::show_model(const RecentCallsModel& m) {
   QVBoxLayout* column = column_of(this);
-  title_.place(column, 0, m.title, [this](const RecentCallsTitle& title) {
-    return card_header(calls_title(title), "live-all", "查看全部", links_.open_calls);
+  title_.place(column, 0, m.feed_error, [this](bool error) {
+    return card_header(calls_title(error), "live-all", "查看全部", links_.open_calls);
   });
   placeholder_.place(column, 1, m.placeholder, [](ListPlaceholder placeholder) -> QWidget* {
     if (placeholder == ListPlaceholder::Loading) return widgets::empty_state("加载中…");

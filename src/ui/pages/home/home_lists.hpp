@@ -6,7 +6,6 @@
 
 #include "ui/pages/home/home_cards.hpp"
 #include "ui/parts/compact_row.hpp"
-#include "ui/parts/visible_calls.hpp"
 #include "ui/state/store.hpp"
 #include "ui/widgets/box.hpp"
 #include "ui/widgets/keyed_rows.hpp"
@@ -19,22 +18,14 @@ namespace halvane::ui::pages {
 // What a list card shows in place of rows.
 enum class ListPlaceholder : std::uint8_t { None, Loading, Empty };
 
-struct RecentCallsTitle {
-  bool feed_error = false;
-  // New calls that wait for the pointer to leave the rows.
-  std::size_t held = 0;
-  bool operator==(const RecentCallsTitle&) const = default;
-};
-
 struct RecentCallsModel {
-  RecentCallsTitle title;
+  bool feed_error = false;
   ListPlaceholder placeholder = ListPlaceholder::Loading;
   std::vector<parts::CompactCallModel> rows;
   bool operator==(const RecentCallsModel&) const = default;
 };
 
-RecentCallsModel recent_calls_model(const state::StoreState& s,
-                                    const std::optional<parts::CallHold>& hold = std::nullopt);
+RecentCallsModel recent_calls_model(const state::StoreState& s);
 
 // "home-calls": the newest six calls that are not bookkeeping calls.
 class RecentCallsCard : public widgets::Box {
@@ -43,13 +34,9 @@ class RecentCallsCard : public widgets::Box {
   explicit RecentCallsCard(HomeLinks links);
   void show_model(const RecentCallsModel& model);
 
- signals:
-  // The pointer came to rest on the rows or left them.
-  void rows_hovered(bool over);
-
  private:
   HomeLinks links_;
-  widgets::ModelSection<RecentCallsTitle> title_;
+  widgets::ModelSection<bool> title_;
   widgets::ModelSection<ListPlaceholder> placeholder_;
   widgets::Box* list_;
   widgets::KeyedRows<parts::CompactCallModel> rows_;

@@ -158,12 +158,6 @@ std::string project_label(const std::optional<std::vector<api::Project>>& projec
   return project_ref_label(ref);
 }
 
-std::optional<std::string> job_project_label(
-    const std::optional<std::vector<api::Project>>& projects, std::string_view ref) {
-  if (ref.empty()) return std::nullopt;
-  return project_label(projects, ref);
-}
-
 std::string dotted_line(const std::vector<std::string>& parts) {
   std::string line;
   for (const std::string& part : parts) {

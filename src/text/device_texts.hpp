@@ -52,10 +52,6 @@ std::string project_ref_label(std::string_view ref);
 std::string project_label(const std::optional<std::vector<api::Project>>& projects,
                           std::string_view ref);
 
-// A job's project as the call lists name it; none when the job names no project.
-std::optional<std::string> job_project_label(
-    const std::optional<std::vector<api::Project>>& projects, std::string_view ref);
-
 // The non-empty parts joined with " · ": an absent part leaves no separator behind.
 std::string dotted_line(const std::vector<std::string>& parts);
 

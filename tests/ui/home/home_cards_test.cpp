@@ -176,7 +176,11 @@ TEST_F(HomeCards, JobRows) {
   StoreState s = busy_state();
   (*s.jobs)[0].summary = "cargo test";
   (*s.jobs)[1].started_at = double(kNow) / 1000 - 7200;
+  (*s.jobs)[3].project.clear();
   jobs_card(s);
+  EXPECT_TRUE(labels_in("home-job-job-2").contains("p1 · build"))
+      << "the job's own project, though the project list names p1 \"app\"";
+  EXPECT_TRUE(labels_in("home-job-job-3").contains("build")) << "no project, no separator";
   auto* titled = find("home-job-job-0")->findChild<widgets::ElidedLabel*>("job-title");
   EXPECT_EQ(titled->full_text(), "cargo test");
   EXPECT_NE(titled->font().family(),

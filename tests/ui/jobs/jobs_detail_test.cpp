@@ -166,6 +166,15 @@ TEST_F(JobsDetail, ThePaneShowsTheReplyWithSecretsMaskedAndTheExitCodeSigned) {
   EXPECT_TRUE(shown("job-stop-detail")) << "the list still has it running";
 }
 
+TEST_F(JobsDetail, AJobWithoutAProjectHasNoProjectFact) {
+  list({job("j7", "running", "")});
+  open_panel();
+  click("job-j7");
+  settle();
+  ASSERT_TRUE(shown("job-out"));
+  EXPECT_FALSE(texts_in("job-detail").contains("项目"));
+}
+
 TEST_F(JobsDetail, AJobGoneFromTheListShowsItsDetailWithoutProjectOrStop) {
   core_.ok("GET /v1/activity/jobs/j7",
            detail_json("j7", "running", {{"source", "make all"}, {"summary", ""}}));

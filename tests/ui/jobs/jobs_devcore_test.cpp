@@ -173,8 +173,6 @@ TEST_F(JobsAgainstDevCore, StoppingASimulatedJobAndTheRefusalForOneThatEndedMean
   std::filesystem::create_directories(folder);
   ASSERT_TRUE(api::add_project(folder.string()));
   open_store();
-  store_->refresh_projects();
-  ASSERT_TRUE(wait_for([&] { return store_->state().projects.has_value(); }));
   panel_ = std::make_unique<JobsPanel>(*store_);
   panel_->resize(1100, 900);
   panel_->show();
@@ -198,9 +196,10 @@ TEST_F(JobsAgainstDevCore, StoppingASimulatedJobAndTheRefusalForOneThatEndedMean
   }));
   click("job-stop-detail");
   ASSERT_TRUE(store_->state().confirm.has_value());
+  ASSERT_FALSE(first->project.empty());
   EXPECT_EQ(store_->state().confirm->body,
-            "确定要终止「app」里正在运行的这个任务吗？\n已经产生的改动不会回滚。")
-      << "the project by its name, as the calls show it";
+            QString::fromStdString("确定要终止「" + first->project +
+                                   "」里正在运行的这个任务吗？\n已经产生的改动不会回滚。"));
   store_->answer_confirm_yes();
   ASSERT_TRUE(wait_for([&] { return sent("POST", detail_path + "/stop") == 1; }));
   ASSERT_TRUE(wait_for([&] {
@@ -226,8 +225,9 @@ TEST_F(JobsAgainstDevCore, StoppingASimulatedJobAndTheRefusalForOneThatEndedMean
 }
 
 // Two jobs of the core's record, the older in a project and the newer in none (the core ends
-// what a previous run left running, so neither can be stopped here).
-TEST_F(JobsAgainstDevCore, JobsComeNewestFirstNamedAsCallsNameTheirProject) {
+// what a previous run left running, so neither can be stopped here). The project list names the
+// older one's project otherwise: a job row shows the job's own `project`.
+TEST_F(JobsAgainstDevCore, JobsComeNewestFirstNamedByTheirOwnProject) {
   const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000;
   const auto job = [&](const char* id, const char* project, double started) {
     return api::Json{{"job_id", id},          {"status", "running"}, {"project", project},
@@ -258,7 +258,7 @@ TEST_F(JobsAgainstDevCore, JobsComeNewestFirstNamedAsCallsNameTheirProject) {
   const auto meta = [&](const char* id) {
     return find(id)->findChild<widgets::ElidedLabel*>("job-meta")->full_text().toStdString();
   };
-  EXPECT_TRUE(meta("job-older").starts_with("web-shop · ")) << meta("job-older");
+  EXPECT_TRUE(meta("job-older").starts_with("p1 · ")) << meta("job-older");
   EXPECT_FALSE(meta("job-newer").starts_with(" · ")) << meta("job-newer");
   EXPECT_EQ(meta("job-newer").find(" ·  · "), std::string::npos) << meta("job-newer");
   EXPECT_LT(find("job-newer")->mapTo(panel_.get(), QPoint()).y(),

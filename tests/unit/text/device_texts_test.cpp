@@ -121,13 +121,8 @@ TEST(ProjectRefs, KeysLabelsAndLookup) {
   EXPECT_EQ(text::project_label(std::nullopt, "agent:x:site"), "site");
 }
 
-// A job names its project as the call lists do, and a job without one leaves no empty part or
-// separator in its lines.
-TEST(JobProjectLines, NameByLabelAndNoEmptyParts) {
-  const std::vector<api::Project> projects{{.id = "p1", .name = "web-shop", .path = "/p/shop"}};
-  EXPECT_EQ(text::job_project_label(projects, "p1"), "web-shop");
-  EXPECT_EQ(text::job_project_label(std::nullopt, "p1"), "p1");
-  EXPECT_EQ(text::job_project_label(projects, ""), std::nullopt);
+// A job without a project leaves no empty part or separator in its lines.
+TEST(DottedLine, LeavesOutEmptyParts) {
   const struct {
     std::vector<std::string> parts;
     std::string line;

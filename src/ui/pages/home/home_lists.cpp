@@ -223,8 +223,7 @@ RecentJobsModel recent_jobs_model(const state::StoreState& s) {
     const api::ActivityJob& job = (*s.jobs)[i];
     m.rows.push_back(
         {job.job_id, job.status, job.summary, job.kind,
-         text::dotted_line({text::job_project_label(s.projects, job.project).value_or(""),
-                            text::job_kind_label(job.kind)}),
+         text::dotted_line({job.project, text::job_kind_label(job.kind)}),
          text::job_elapsed_text(job) + " · " +
              text::ago_or_date(job.started_at ? job.started_at : job.created_at, s.now_ms),
          i == 0});

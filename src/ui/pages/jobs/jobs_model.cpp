@@ -31,7 +31,7 @@ JobRowModel row_model(const api::ActivityJob& job, const PanelState& panel,
   m.tone = parts::job_status_tone(job.status);
   m.title = text::mask_secrets(text::job_title(job.summary, job.kind));
   m.command_title = job.summary && !job.summary->empty();
-  m.meta = job_meta_line(job, s.projects, s.now_ms);
+  m.meta = job_meta_line(job, s.now_ms);
   m.elapsed = text::job_elapsed_text(job);
   m.running = is_running(job.status);
   m.selected = panel.selected == job.job_id;
@@ -40,12 +40,11 @@ JobRowModel row_model(const api::ActivityJob& job, const PanelState& panel,
   return m;
 }
 
-JobFacts facts_of(const api::ActivityDetail& detail, const api::ActivityJob* listed,
-                  const std::optional<std::vector<api::Project>>& projects) {
+JobFacts facts_of(const api::ActivityDetail& detail, const api::ActivityJob* listed) {
   JobFacts f;
   f.status_label = text::job_status_label(detail.status);
   f.tone = parts::job_status_tone(detail.status);
-  if (listed) f.project = text::job_project_label(projects, listed->project);
+  if (listed && !listed->project.empty()) f.project = listed->project;
   f.client = text::client_label(detail.client);
   f.purpose =
       detail.purpose ? text::run_purpose_label(*detail.purpose) : std::string(text::kUnknownValue);
@@ -60,11 +59,9 @@ std::string error_box_text(const PanelState& panel, const state::StoreState& s) 
   return panel.stop_error.empty() ? s.jobs_error : panel.stop_error;
 }
 
-std::string job_meta_line(const api::ActivityJob& job,
-                          const std::optional<std::vector<api::Project>>& projects,
-                          std::int64_t now_ms) {
+std::string job_meta_line(const api::ActivityJob& job, std::int64_t now_ms) {
   return text::dotted_line(
-      {text::job_project_label(projects, job.project).value_or(""), text::job_kind_label(job.kind),
+      {job.project, text::job_kind_label(job.kind),
        text::ago_or_date(job.started_at ? job.started_at : job.created_at, now_ms),
        job.exit_code ? "退出码 " + std::to_string(*job.exit_code) : ""});
 }
@@ -117,7 +114,7 @@ JobDetailModel job_detail_model(const PanelState& panel, const state::StoreState
   const api::ActivityDetail& detail = *panel.detail;
   const api::ActivityJob* listed = panel.selected ? listed_job(s, *panel.selected) : nullptr;
   m.command = text::mask_secrets(job_detail_title(panel.detail, listed));
-  m.facts = facts_of(detail, listed, s.projects);
+  m.facts = facts_of(detail, listed);
   if (detail.source && !detail.source->empty()) {
     m.source_heading = listed && api::job_runs_script(*listed) ? "脚本内容" : "完整命令";
     m.source = text::mask_secrets(*detail.source);

@@ -65,11 +65,9 @@ struct JobsListModel {
 
 JobsListModel jobs_list_model(const PanelState& panel, const state::StoreState& s);
 
-// "{project} · {kind} · {age}" and " · 退出码 {code}" when the job has one; the project by its
-// name, left out when the job names none.
-std::string job_meta_line(const api::ActivityJob& job,
-                          const std::optional<std::vector<api::Project>>& projects,
-                          std::int64_t now_ms);
+// "{project} · {kind} · {age}" and " · 退出码 {code}" when the job has one; the project left
+// out when the job names none.
+std::string job_meta_line(const api::ActivityJob& job, std::int64_t now_ms);
 
 struct JobFacts {
   std::string status_label;

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "text/confirm_questions.hpp"
-#include "text/device_texts.hpp"
 #include "ui/pages/jobs/job_detail_pane.hpp"
 #include "ui/pages/jobs/job_row.hpp"
 #include "ui/runtime.hpp"
@@ -210,8 +209,7 @@ void JobsPanel::apply_detail(std::string job_id, std::uint64_t generation,
 
 void JobsPanel::on_stop_click(const api::ActivityJob& job) {
   if (state_.stopping) return;
-  const auto project = text::job_project_label(store_->state().projects, job.project);
-  state::confirm_then(this, text::stop_job_question(project.value_or("")),
+  state::confirm_then(this, text::stop_job_question(job.project),
                       [job_id = job.job_id](JobsPanel& panel) { panel.start_stop(job_id); });
 }
 

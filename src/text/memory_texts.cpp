@@ -1,20 +1,14 @@
 #include "text/memory_texts.hpp"
 
 #include <cstdio>
-#include <string_view>
 
 namespace text {
 
 std::string memory_size_text(std::uint64_t bytes, std::uint64_t max_bytes) {
   if (max_bytes == 0) return std::to_string(bytes) + " 字节";
-  const std::string limit = " / " + std::to_string(max_bytes / 1024) + " KB";
   char kilobytes[64];
   std::snprintf(kilobytes, sizeof kilobytes, "%.1f", static_cast<double>(bytes) / 1024.0);
-  // A text too short to reach 0.1 KB is not shown as empty.
-  if (bytes > 0 && std::string_view(kilobytes) == "0.0") {
-    return std::to_string(bytes) + " 字节" + limit;
-  }
-  return std::string(kilobytes) + limit;
+  return std::string(kilobytes) + " / " + std::to_string(max_bytes / 1024) + " KB";
 }
 
 bool memory_over_limit(std::uint64_t bytes, std::uint64_t max_bytes) {

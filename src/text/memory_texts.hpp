@@ -8,8 +8,8 @@
 // the core sets no limit.
 namespace text {
 
-// "1.5 / 8 KB" against a limit (kilobytes of the text to one decimal, of the limit whole; a text
-// under 0.05 KB in bytes, "30 字节 / 8 KB"), or "1536 字节" without one.
+// "1.5 / 8 KB" against a limit (kilobytes of the text to one decimal, of the limit whole), or
+// "1536 字节" without one.
 std::string memory_size_text(std::uint64_t bytes, std::uint64_t max_bytes);
 bool memory_over_limit(std::uint64_t bytes, std::uint64_t max_bytes);
 // "{size} · Markdown · 不要写入密码、密钥或 MCP 地址".

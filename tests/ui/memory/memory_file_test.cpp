@@ -37,6 +37,7 @@ TEST_F(MemoryFileTest, TheSizeLineCountsBytesAgainstTheLimit) {
   const QString han(2731, QChar(0x4E2D));  // 3 bytes each: 8193 bytes in 2731 characters
   const std::vector<Case> cases{
       {8192, QString(1536, 'a'), "1.5 / 8 KB", false},
+      {8192, QString(10, 'a'), "0.0 / 8 KB", false},
       {8192, QString(8192, 'a'), "8.0 / 8 KB", false},
       {8192, QString(8193, 'a'), "8.0 / 8 KB", true},
       {8192, han, "8.0 / 8 KB", true},

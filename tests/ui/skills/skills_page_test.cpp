@@ -40,7 +40,9 @@ TEST_F(SkillsPageTest, FolderCardsAndSkillRowsShowWhatTheCoreReported) {
   for (const char* id : {"gskill-0", "gskill-1", "gskill-2", "gskill-1000", "gsk-new-1"}) {
     EXPECT_NE(find(id), nullptr) << id;
   }
-  EXPECT_EQ(texts_in("gskill-1").split('|').first(), "beta") << "no name: the folder's name";
+  EXPECT_TRUE(texts_in("gskill-0").startsWith("Alpha|alpha|"));
+  EXPECT_TRUE(texts_in("gskill-1").startsWith("beta|beta|"))
+      << "no name: the folder's name, then the folder's name again";
   EXPECT_TRUE(texts_in("gskill-1").contains("缺少 SKILL.md"));
   EXPECT_NE(find("gskill-1")->graphicsEffect(), nullptr) << "a skill with a problem is dimmed";
   EXPECT_TRUE(texts_in("gskill-2").contains("重名，AI 助手找不到它|2 个脚本"));

@@ -64,16 +64,13 @@ QWidget* render_skill_row(const SkillRowModel& m) {
   auto* column = widgets::vbox(texts, 2);
   auto* title = new QWidget;
   auto* title_row = widgets::hbox(title, 8);
-  const std::string& shown_name = skill.name.value_or(skill.package);
-  QLabel* name = widgets::inked_label(qs(shown_name), 13.5, Role::text, 500);
+  QLabel* name =
+      widgets::inked_label(qs(skill.name.value_or(skill.package)), 13.5, Role::text, 500);
   name->setObjectName(QStringLiteral("gskill-name"));
   title_row->addWidget(name, 0, Qt::AlignVCenter);
-  // The folder's name only when it tells more than the skill's own.
-  if (shown_name != skill.package) {
-    QLabel* package = widgets::mono_text(qs(skill.package), 12);
-    widgets::set_ink(package, Role::text_faint);
-    title_row->addWidget(package, 0, Qt::AlignVCenter);
-  }
+  QLabel* package = widgets::mono_text(qs(skill.package), 12);
+  widgets::set_ink(package, Role::text_faint);
+  title_row->addWidget(package, 0, Qt::AlignVCenter);
   title_row->addStretch(1);
   column->addWidget(title);
   if (skill.description) {

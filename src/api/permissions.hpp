@@ -13,15 +13,15 @@ namespace api {
 // otherwise.
 std::expected<bool, ApiError> get_policy();
 
-// PUT /v1/policy {"allow_commands": allow}: the setting as the core confirms it, or `allow` when
-// the reply does not say; a non-bool `allow_commands` is `decode`.
+// PUT /v1/policy {"allow_commands": allow}: the reply's `allow_commands` when it is a bool, else
+// `allow`.
 std::expected<bool, ApiError> set_policy(bool allow);
 
 // GET /v1/computer: the reply's `level`, 0 when it holds no integer.
 std::expected<std::int64_t, ApiError> get_computer_level();
 
-// PUT /v1/computer {"level": level}: the level as the core confirms it, or `level` when the reply
-// does not say; a `level` that is no 64-bit integer is `decode`.
+// PUT /v1/computer {"level": level}: the reply's `level` by the rule of get_computer_level, else
+// `level` when that finds no integer.
 std::expected<std::int64_t, ApiError> set_computer_level(std::int64_t level);
 
 }  // namespace api

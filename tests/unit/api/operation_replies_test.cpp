@@ -2,7 +2,9 @@
 // their replies: what decodes, what is `decode`, and what the untyped ones accept.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "api/activity.hpp"
@@ -21,51 +23,43 @@ namespace {
 using test_support::ok_reply;
 using test_support::ScriptedCore;
 
-using api_test::kDecode;
 using api_test::typed;
 using api_test::TypedCase;
 
-TEST(PermissionReplies, GettersFallBackAndSettersKeepTheValueSentUnlessTheReplySaysOtherwise) {
-  api_test::ApiHome home;
+TEST(PermissionReplies, EachCallTakesTheReplysValueOnlyWhenItHasTheRightType) {
   struct Case {
     const char* reply;
-    bool policy;                                  // get_policy
-    std::optional<bool> confirmed_policy;         // set_policy(false); none: decode
-    std::int64_t level;                           // get_computer_level
-    std::optional<std::int64_t> confirmed_level;  // set_computer_level(3); none: decode
+    bool policy;             // get_policy
+    bool confirmed_policy;   // set_policy(false)
+    std::int64_t level;      // get_computer_level
+    std::int64_t confirmed;  // set_computer_level(3)
   };
+  constexpr auto kMaxLevel = std::numeric_limits<std::int64_t>::max();
   const Case cases[] = {
       {"{}", true, false, 0, 3},
       {"", true, false, 0, 3},
       {R"([true,2])", true, false, 0, 3},
+      {R"({"allow_commands":null,"level":null})", true, false, 0, 3},
       {R"({"allow_commands":false,"level":2})", false, false, 2, 2},
       {R"({"allow_commands":true,"level":1})", true, true, 1, 1},
-      {R"({"allow_commands":"true","level":"2"})", true, std::nullopt, 0, std::nullopt},
-      {R"({"allow_commands":null,"level":null})", true, false, 0, 3},
       {R"({"level":-1})", true, false, -1, -1},
-      {R"({"level":2.5})", true, false, 0, std::nullopt},
-      {R"({"level":9223372036854775808})", true, false, 0, std::nullopt},
+      {R"({"level":0})", true, false, 0, 0},
+      {R"({"allow_commands":"true","level":"2"})", true, false, 0, 3},
+      {R"({"allow_commands":1,"level":true})", true, false, 0, 3},
+      {R"({"allow_commands":{},"level":2.5})", true, false, 0, 3},
+      {R"({"level":9223372036854775807})", true, false, kMaxLevel, kMaxLevel},
+      {R"({"level":9223372036854775808})", true, false, 0, 3},
+      {R"({"level":18446744073709551616})", true, false, 0, 3},
+      {R"({"level":-9223372036854775809})", true, false, 0, 3},
   };
   for (const auto& c : cases) {
     ScriptedCore core;
     core.on_any({ok_reply(c.reply)});
     EXPECT_EQ(get_policy().value(), c.policy) << c.reply;
     EXPECT_EQ(get_computer_level().value(), c.level) << c.reply;
-    auto policy = set_policy(false);
-    auto level = set_computer_level(3);
-    if (c.confirmed_policy) {
-      EXPECT_EQ(policy.value(), *c.confirmed_policy) << c.reply;
-    } else {
-      EXPECT_EQ(policy.error(), kDecode) << c.reply;
-    }
-    if (c.confirmed_level) {
-      EXPECT_EQ(level.value(), *c.confirmed_level) << c.reply;
-    } else {
-      EXPECT_EQ(level.error(), kDecode) << c.reply;
-    }
+    EXPECT_EQ(set_policy(false).value(), c.confirmed_policy) << c.reply;
+    EXPECT_EQ(set_computer_level(3).value(), c.confirmed) << c.reply;
   }
-  EXPECT_NE(home.log_text().find("(key `allow_commands`)"), std::string::npos) << home.log_text();
-  EXPECT_EQ(home.log_text().find("\"true\""), std::string::npos) << "values stay out of the log";
 }
 
 TEST(PermissionReplies, FailedCallIsNeverTakenForTheDefault) {

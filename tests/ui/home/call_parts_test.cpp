@@ -6,6 +6,7 @@
 #include <string>
 
 #include "api/activity.hpp"
+#include "fmt/call_args.hpp"
 #include "ui/parts/call_detail.hpp"
 #include "ui/parts/call_row.hpp"
 
@@ -119,6 +120,16 @@ TEST(CallDetail, CopyTakesTheCommandElseTheSummaryElseTheArgumentsMasked) {
     if (c.command) args = fmt::CallArgs{.copy_text = c.command};
     EXPECT_EQ(halvane::ui::parts::detail_copy_text(e, args), c.copied) << c.name;
   }
+}
+
+// The copied command must be the one that ran: only the secret's value is hidden.
+TEST(CallDetailMask, CopiedCommandKeepsOrdinaryParametersAndHidesTheSecretOnes) {
+  api::CallEvent e = call("ok");
+  e.args = R"({"command":"curl 'https://api.example.com/search?keyword=x&api_key=y'"})";
+  const auto args = fmt::format_call_args(e);
+  ASSERT_TRUE(args.has_value());
+  EXPECT_EQ(halvane::ui::parts::detail_copy_text(e, args),
+            "curl 'https://api.example.com/search?keyword=x&api_key=(已隐藏)'");
 }
 
 TEST(CallDetail, ExitCodeInk) {

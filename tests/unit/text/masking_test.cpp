@@ -71,6 +71,51 @@ TEST(MaskSecrets, HidesTheUserInfoAndSecretParametersOfAddresses) {
   for (const auto& c : cases) EXPECT_EQ(text::mask_secrets(c.text), c.masked) << c.text;
 }
 
+// Names are read by whole words, split at "_", "-", "." and a change of case: a credential word
+// inside another word ("keyword", "author") is no credential.
+TEST(MaskSecrets, HidesParametersNamedByACredentialWordAndNoOthers) {
+  struct Case {
+    std::string_view name;
+    bool hidden;
+  } cases[] = {
+      {"api_key", true},
+      {"apiKey", true},
+      {"APIKEY", true},
+      {"x-api-key", true},
+      {"access_token", true},
+      {"accessToken", true},
+      {"X-Amz-Signature", true},
+      {"X-Amz-Credential", true},
+      {"client_secret", true},
+      {"password", true},
+      {"passwd", true},
+      {"pwd", true},
+      {"pass", true},
+      {"auth", true},
+      {"sig", true},
+      {"session_id", true},
+      {"sessionId", true},
+      {"Session", true},
+      {"AWSAccessKeyId", true},
+      {"oauth.token", true},
+      {"keyword", false},
+      {"author", false},
+      {"design", false},
+      {"passage", false},
+      {"monkey", false},
+      {"page", false},
+      {"max_tokens", false},
+      {"sigma", false},
+      {"keys", false},
+  };
+  for (const auto& c : cases) {
+    const std::string address = "https://h.example/p?" + std::string(c.name) + "=v1&q=v2";
+    const std::string kept = c.hidden ? "=(已隐藏)&q=v2" : "=v1&q=v2";
+    EXPECT_EQ(text::mask_secrets(address), "https://h.example/p?" + std::string(c.name) + kept)
+        << c.name;
+  }
+}
+
 TEST(MaskMcpAddress, HidesTheSecretPartAndKeepsTheRest) {
   struct Case {
     std::string_view address;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 
 #include "datadir/guard.hpp"
@@ -47,21 +48,38 @@ std::expected<StagedBundle, std::string> locate_staged_bundle(std::string_view r
   return locate_staged_bundle_beside(*installed, requested);
 }
 
-// Set while a refusal's or a failure's dialog is open: a burst of requests shows one dialog and
-// starts one thread for it, and the log keeps every refusal.
-std::atomic<bool> failure_dialog_open{false};
+// One dialog at a time. A failure's dialog waits for the one before it to close; a refusal while
+// another is open or waiting is only logged, so a burst of requests starts no burst of threads.
+std::mutex dialog_turn;
+std::atomic<int> dialogs_open_or_waiting{0};
 
-void alert(const InstallSteps& steps, const std::string& text) {
-  if (failure_dialog_open.exchange(true)) return;
+void show_in_turn(const InstallSteps& steps, const std::string& text) {
   const bool started = sys::start_detached("更新失败提示", [show = steps.alert, text] {
-    if (show) {
-      show(std::string(kFailedTitle), text);
-    } else {
-      sys::show_alert(kFailedTitle, text);
+    {
+      std::lock_guard turn(dialog_turn);
+      if (show) {
+        show(std::string(kFailedTitle), text);
+      } else {
+        sys::show_alert(kFailedTitle, text);
+      }
     }
-    failure_dialog_open = false;
+    --dialogs_open_or_waiting;
   });
-  if (!started) failure_dialog_open = false;
+  if (!started) --dialogs_open_or_waiting;
+}
+
+void tell_refusal(const InstallSteps& steps, const std::string& text) {
+  int none = 0;
+  if (!dialogs_open_or_waiting.compare_exchange_strong(none, 1)) {
+    sys::desktop_log("更新:另一个更新提示还开着,这次的拒绝没有弹出提示");
+    return;
+  }
+  show_in_turn(steps, text);
+}
+
+void tell_failure(const InstallSteps& steps, const std::string& text) {
+  ++dialogs_open_or_waiting;
+  show_in_turn(steps, text);
 }
 
 std::error_code rename_bundle(const BundleFiles& files, const fs::path& from, const fs::path& to) {
@@ -88,7 +106,7 @@ void roll_back(HostState& host, const StagedBundle& bundles, const std::string& 
   host.core.shutting_down = false;
   host.exit_started = false;
   host.ui.show_ui();
-  alert(steps, failure + "\n\n当前版本没有改动,已恢复运行。");
+  tell_failure(steps, failure + "\n\n当前版本没有改动,已恢复运行。");
 }
 }  // namespace
 
@@ -125,7 +143,7 @@ bool install_update(HostState& host, std::string_view requested, const InstallSt
   }();
   if (!checked) {
     sys::desktop_log("应用内更新被拒绝:" + checked.error());
-    alert(steps, checked.error() + "\n\n当前版本没有改动,可以继续使用。");
+    tell_refusal(steps, checked.error() + "\n\n当前版本没有改动,可以继续使用。");
     return false;
   }
   steps.post_to_main(

@@ -47,13 +47,13 @@ std::expected<StagedBundle, std::string> locate_staged_bundle_beside(
     const std::filesystem::path& installed, std::string_view requested);
 
 // Checks an "install" request on the connection's thread, so that the reply tells the window
-// whether the host took it. A refused request is logged and shown in a dialog (unless one is
-// open already) and changes nothing; an accepted one is finished on the main thread. True when
-// accepted.
+// whether the host took it. A refused request is logged and shown in a dialog (unless another is
+// open or waiting, which is logged) and changes nothing; an accepted one is finished on the main
+// thread. True when accepted.
 bool install_update(HostState& host, std::string_view requested, const InstallSteps& steps);
 
 // On the main thread. Ends the process when the new bundle is in place; otherwise the old one is
-// back, the core and the UI run again and the user is told.
+// back, the core and the UI run again and the user is told once any dialog before it has closed.
 void finish_update_install(HostState& host, const StagedBundle& bundles, const InstallSteps& steps);
 
 // Moves the installed bundle to ".Halvane-old.app" and the staged one into its place; the old

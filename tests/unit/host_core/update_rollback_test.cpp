@@ -15,6 +15,7 @@
 #include "macos/host/exit_path.hpp"
 #include "macos/host/update_install.hpp"
 #include "platform/tool_paths.hpp"
+#include "support/held_dialogs.hpp"
 #include "update/app_bundle.hpp"
 
 namespace {
@@ -76,6 +77,19 @@ class UpdateExchange : public ::testing::Test {
     return text;
   }
   fs::path old_bundle() const { return folder_ / ".Halvane-old.app"; }
+  // Files whose rename of the staged bundle into place fails.
+  BundleFiles refusing_the_staged_bundle() {
+    return {.rename =
+                [this](const fs::path& from, const fs::path& to) {
+                  if (from == bundles_.staged) {
+                    return std::make_error_code(std::errc::permission_denied);
+                  }
+                  std::error_code error;
+                  fs::rename(from, to, error);
+                  return error;
+                },
+            .remove = {}};
+  }
 
   // After an exchange that failed: the old version in place and running again, and the user told.
   void expect_restored(const std::string& failure) {
@@ -103,21 +117,33 @@ class UpdateExchange : public ::testing::Test {
 };
 
 TEST_F(UpdateExchange, AFailingSecondRenamePutsTheOldBundleBackAndRestartsCoreAndUi) {
-  BundleFiles files{.rename =
-                        [this](const fs::path& from, const fs::path& to) {
-                          if (from == bundles_.staged) {
-                            return std::make_error_code(std::errc::permission_denied);
-                          }
-                          std::error_code error;
-                          fs::rename(from, to, error);
-                          return error;
-                        },
-                    .remove = {}};
-  halvane::host::finish_update_install(host_, bundles_, steps(files));
+  halvane::host::finish_update_install(host_, bundles_, steps(refusing_the_staged_bundle()));
 
   expect_restored("无法放入新版本。请重试，或到官网下载最新安装包。");
   EXPECT_FALSE(fs::exists(old_bundle()));
   EXPECT_THAT(host_test::log_lines(), testing::Contains(HasSubstr("更新:无法放入新版本:")));
+}
+
+// Refusals may be dropped while a dialog is open; a failed exchange never is.
+TEST_F(UpdateExchange, AFailureWhileARefusalIsOpenIsShownOnceTheRefusalCloses) {
+  test_support::HeldDialogs dialogs;
+  InstallSteps held = steps(refusing_the_staged_bundle());
+  held.alert = dialogs.show();
+  EXPECT_FALSE(halvane::host::install_update(host_, "/bogus/.Halvane-update.app", held));
+  ASSERT_TRUE(dialogs.wait_shown(1));
+
+  halvane::host::finish_update_install(host_, bundles_, held);
+  EXPECT_FALSE(halvane::host::install_update(host_, "/bogus/.Halvane-update.app", held));
+  EXPECT_EQ(host_test::log_count("这次的拒绝没有弹出提示"), 1u);
+  EXPECT_EQ(dialogs.texts().size(), 1u) << "one dialog at a time";
+
+  dialogs.close_one();
+  ASSERT_TRUE(dialogs.wait_shown(2)) << "the failure was lost";
+  EXPECT_THAT(dialogs.texts(),
+              ElementsAre(HasSubstr("可以继续使用"),
+                          "无法放入新版本。请重试，或到官网下载最新安装包。\n\n当前版本没有改动,"
+                          "已恢复运行。"));
+  EXPECT_EQ(dialogs.open(), 1);
 }
 
 TEST_F(UpdateExchange, AnOldBundleThatCannotGoFailsBeforeAnyRename) {

@@ -4,17 +4,16 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "macos/host/host_state.hpp"
 #include "support/data_home.hpp"
+#include "support/held_dialogs.hpp"
 
 namespace {
 namespace fs = std::filesystem;
@@ -78,60 +77,10 @@ TEST_F(StagedBundle, TheStagedPlaceMustHoldARealFolder) {
   EXPECT_EQ(locate_staged_bundle_beside(installed(), staged().string()).error(), missing);
 }
 
-// Dialogs that stay open until the test closes them; all are closed at the end.
-class HeldDialogs {
- public:
-  ~HeldDialogs() {
-    std::unique_lock lock(mutex_);
-    closing_all_ = true;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return open_ == 0; });
-  }
-  std::function<void(std::string, std::string)> show() {
-    return [this](std::string, std::string text) {
-      std::unique_lock lock(mutex_);
-      texts_.push_back(std::move(text));
-      ++open_;
-      changed_.notify_all();
-      changed_.wait(lock, [&] { return closing_ > 0 || closing_all_; });
-      if (closing_ > 0) --closing_;
-      --open_;
-      changed_.notify_all();
-    };
-  }
-  // Until `count` dialogs have been shown, at most `timeout`.
-  bool wait_shown(std::size_t count, std::chrono::seconds timeout = std::chrono::seconds(10)) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return texts_.size() >= count; });
-  }
-  void close_one() {
-    std::unique_lock lock(mutex_);
-    ++closing_;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return closing_ == 0; });
-  }
-  std::size_t shown() {
-    std::lock_guard lock(mutex_);
-    return texts_.size();
-  }
-  int open() {
-    std::lock_guard lock(mutex_);
-    return open_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::string> texts_;
-  int open_ = 0;
-  int closing_ = 0;
-  bool closing_all_ = false;
-};
-
 TEST(RefusedInstall, FiftyRequestsAreAllRefusedWithOneDialogOpenAtATime) {
   test_support::use_test_data_home();
   halvane::host::HostState host;
-  HeldDialogs dialogs;
+  test_support::HeldDialogs dialogs;
   const halvane::host::InstallSteps steps{.post_to_main = [](std::function<void()>) {},
                                           .remove_tray_icon = {},
                                           .end_process = {},
@@ -148,17 +97,17 @@ TEST(RefusedInstall, FiftyRequestsAreAllRefusedWithOneDialogOpenAtATime) {
   for (auto& request : requests) request.join();
   EXPECT_EQ(accepted, 0);
   ASSERT_TRUE(dialogs.wait_shown(1));
-  EXPECT_EQ(dialogs.shown(), 1u);
+  EXPECT_EQ(dialogs.texts().size(), 1u);
   EXPECT_EQ(dialogs.open(), 1);
 
   // Once it is closed, a later refusal shows its own.
   dialogs.close_one();
   const auto give_up_at = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (dialogs.shown() < 2 && std::chrono::steady_clock::now() < give_up_at) {
+  while (dialogs.texts().size() < 2 && std::chrono::steady_clock::now() < give_up_at) {
     EXPECT_FALSE(halvane::host::install_update(host, "/bogus/.Halvane-update.app", steps));
     dialogs.wait_shown(2, std::chrono::seconds(1));
   }
-  EXPECT_EQ(dialogs.shown(), 2u);
+  EXPECT_EQ(dialogs.texts().size(), 2u);
   EXPECT_EQ(dialogs.open(), 1);
 }
 }  // namespace

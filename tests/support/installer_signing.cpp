@@ -13,6 +13,14 @@ namespace test_support {
 namespace {
 const fs::path kSigningFixtures = fs::path(HALVANE_SOURCE_DIR) / "tests/fixtures/update";
 
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+}  // namespace
+
 std::string base64(std::string_view bytes) {
   static constexpr char kDigits[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -29,14 +37,6 @@ std::string base64(std::string_view bytes) {
   }
   return out;
 }
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-}  // namespace
 
 std::string minisign_signature(const fs::path& file, const std::string& comment,
                                const SignOptions& options) {

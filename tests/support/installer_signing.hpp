@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace test_support {
 
@@ -13,6 +14,9 @@ struct SignOptions {
 };
 std::string minisign_signature(const std::filesystem::path& file, const std::string& comment,
                                const SignOptions& options = {});
+
+// Standard Base64 with padding.
+std::string base64(std::string_view bytes);
 
 // "timestamp:1<TAB>file:<file><TAB>version:<version>", as the release tooling writes it.
 std::string trusted_comment(const std::string& file, const std::string& version);

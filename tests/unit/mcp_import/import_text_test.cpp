@@ -293,6 +293,11 @@ TEST_F(ImportText, RepeatedIdsBecomeUnique) {
   EXPECT_EQ(three[0].id, "fs");
   EXPECT_EQ(three[1].id, "fs-3");
   EXPECT_EQ(three[2].id, "fs-2");
+  const auto four = read(
+      R"([{"name":"fs","command":"srv"},{"name":"fs","command":"srv"},{"name":"fs-2","command":"srv"},{"name":"fs-3","command":"srv"}])");
+  std::vector<std::string> four_ids;
+  for (const auto& e : four) four_ids.push_back(e.id);
+  EXPECT_EQ(four_ids, (std::vector<std::string>{"fs", "fs-4", "fs-2", "fs-3"}));
   const auto same = read(
       R"([{"name":"fs","command":"srv"},{"name":"FS","command":"srv"},{"name":"f s","command":"srv"},{"name":"fs","command":"srv"}])");
   std::vector<std::string> ids;

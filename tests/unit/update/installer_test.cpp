@@ -93,4 +93,38 @@ TEST(UpdateSignature, WithoutAKeyEveryInstallerIsRefused) {
             "安装包没有通过安全校验，已取消更新。请稍后重试，或到官网下载最新安装包。");
 }
 
+// The trusted comment names the file and the version; the global signature is what stops it
+// being edited to pass another installer off as this one.
+TEST(UpdateSignature, ATrustedCommentEditedAfterSigningIsRefused) {
+  const std::filesystem::path installer =
+      test_support::use_test_data_home() / "Halvane-1.0.0-arm64.dmg";
+  const std::string data = "installer bytes";
+  std::ofstream(installer, std::ios::binary) << data;
+  const std::string signed_comment =
+      update_test::trusted_comment(installer.filename().string(), "1.0.0");
+  const std::string signature = update_test::minisign_signature(installer, signed_comment);
+  const std::string file = update::minisign::decode_base64(signature).value();
+  ASSERT_NE(file.find(signed_comment), std::string::npos);
+  const auto edited = [&](const std::string& comment) {
+    std::string changed = file;
+    changed.replace(changed.find(signed_comment), signed_comment.size(), comment);
+    return update_test::base64(changed);
+  };
+  struct Case {
+    std::string comment;
+    std::string version;
+  };
+  const std::vector<Case> cases = {
+      {update_test::trusted_comment("Halvane-1.0.1-arm64.dmg", "1.0.1"), "1.0.1"},
+      {update_test::trusted_comment("Halvane-2.0.0-arm64.dmg", "v2.0.0"), "2.0.0"},
+      {"timestamp:2\tfile:Halvane-1.0.0-arm64.dmg\tversion:1.0.0", "1.0.0"},
+  };
+  ASSERT_TRUE(update::verify_update_signature(data, edited(signed_comment), "1.0.0").has_value());
+  for (const auto& c : cases) {
+    EXPECT_EQ(update_test::failure_of(
+                  update::verify_update_signature(data, edited(c.comment), c.version)),
+              "安装包没有通过安全校验，已取消更新。请稍后重试，或到官网下载最新安装包。")
+        << c.comment;
+  }
+}
 }  // namespace

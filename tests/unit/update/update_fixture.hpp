@@ -21,6 +21,7 @@ std::string failure_of(const std::expected<T, std::string>& result) {
   return result ? std::string() : result.error();
 }
 
+using test_support::base64;
 using test_support::minisign_signature;
 using test_support::SignOptions;
 using test_support::trusted_comment;

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace devcore {
 namespace {
@@ -47,6 +48,39 @@ std::size_t take_header(char* data, std::size_t size, std::size_t count, void* o
   return size * count;
 }
 
+// What the user reads after "无法连接：" for the failures people meet; libcurl's own texts are
+// English.
+std::string failure_text(CURLcode code) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return "找不到这个服务器，请检查地址里的域名";
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return "找不到代理服务器";
+    case CURLE_COULDNT_CONNECT:
+      return "服务器拒绝连接或没有运行";
+    case CURLE_OPERATION_TIMEDOUT:
+      return "连接超时，服务器没有回应";
+    case CURLE_SSL_CONNECT_ERROR:
+      return "无法建立安全连接（TLS）";
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+      return "服务器的证书无法验证";
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return "地址格式不正确";
+    case CURLE_GOT_NOTHING:
+      return "服务器没有返回任何内容";
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+      return "连接中断";
+    case CURLE_WRITE_ERROR:
+      return "服务器返回的内容过大";
+    default:
+      return "网络错误（代码 " + std::to_string(static_cast<int>(code)) + "）";
+  }
+}
+
 }  // namespace
 
 std::expected<HttpReply, std::string> post_json(const std::string& url,
@@ -80,7 +114,7 @@ std::expected<HttpReply, std::string> post_json(const std::string& url,
   curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, take_header);
   curl_easy_setopt(handle, CURLOPT_HEADERDATA, &reply);
   const auto result = curl_easy_perform(handle);
-  if (result != CURLE_OK) return std::unexpected(curl_easy_strerror(result));
+  if (result != CURLE_OK) return std::unexpected(failure_text(result));
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &reply.status);
   return reply;
 }

@@ -53,16 +53,26 @@ std::optional<Json> rpc_reply(const std::string& body, int id) {
   return std::nullopt;
 }
 
+// "{what}：{detail}", or what alone when there is no detail to follow the colon.
+std::string mcp_failure_text(std::string what, const std::string& detail) {
+  return detail.empty() ? what : what + "：" + detail;
+}
+
+Json tools_failure(const std::string& error, bool login_required = false) {
+  return {{"ok", false},
+          {"count", 0},
+          {"tools", Json::array()},
+          {"error", error},
+          {"login_required", login_required}};
+}
+
 Json tools_result(const Json& reply) {
   const auto result = reply.value("result", Json::object());
   if (!result.is_object() || !result.contains("tools") || !result["tools"].is_array()) {
     const auto error = reply.value("error", Json::object());
-    return {
-        {"ok", false},
-        {"count", 0},
-        {"tools", Json::array()},
-        {"error", "服务没有给出工具列表：" + (error.is_object() ? error.value("message", "") : "")},
-        {"login_required", false}};
+    const auto message = error.is_object() ? error.value("message", Json()) : Json();
+    return tools_failure(mcp_failure_text("服务没有给出工具列表",
+                                          message.is_string() ? message.get<std::string>() : ""));
   }
   Json tools = Json::array();
   for (const auto& tool : result["tools"]) {
@@ -76,19 +86,6 @@ Json tools_result(const Json& reply) {
           {"tools", tools},
           {"error", nullptr},
           {"login_required", false}};
-}
-
-// "{what}：{detail}", or what alone when there is no detail to follow the colon.
-std::string mcp_failure_text(std::string what, const std::string& detail) {
-  return detail.empty() ? what : what + "：" + detail;
-}
-
-Json tools_failure(const std::string& error, bool login_required = false) {
-  return {{"ok", false},
-          {"count", 0},
-          {"tools", Json::array()},
-          {"error", error},
-          {"login_required", login_required}};
 }
 
 bool web_address(const std::string& url) {

@@ -31,11 +31,23 @@ while IFS= read -r line; do
 done
 )";
 
+// A local MCP server that answers the tool list with the JSON-RPC error in $LIST_ERROR.
+constexpr const char* kRefusingScript = R"(#!/bin/sh
+while IFS= read -r line; do
+  case "$line" in
+    *'"method":"initialize"'*)
+      printf '%s\n' '{"jsonrpc":"2.0","id":1,"result":{"protocolVersion":"2025-06-18","capabilities":{"tools":{}},"serverInfo":{"name":"refusing"}}}' ;;
+    *'"method":"tools/list"'*)
+      printf '{"jsonrpc":"2.0","id":2,"error":%s}\n' "$LIST_ERROR" ;;
+  esac
+done
+)";
+
 class DevCoreMcp : public e2e::CoreSession {
  protected:
-  std::string script() {
-    const auto path = folder("bin") / "mcp-script";
-    std::ofstream(path) << kScript;
+  std::string script(const char* text = kScript, const char* name = "mcp-script") {
+    const auto path = folder("bin") / name;
+    std::ofstream(path) << text;
     ::chmod(path.c_str(), 0755);
     return path.string();
   }
@@ -125,6 +137,21 @@ TEST_F(DevCoreMcp, ServicesThatCannotRunOrBeSaved) {
   ASSERT_TRUE(api::save_mcp_provider(mute, true, std::nullopt));
   EXPECT_EQ(api::list_provider_tools("mute").value().error, "程序没有按 MCP 回答：/bin/true");
 
+  // The server's own message follows the colon; without one there is no colon.
+  api::McpProvider refusing = missing;
+  refusing.id = "refusing";
+  refusing.executable = script(kRefusingScript, "mcp-refusing");
+  const std::pair<const char*, const char*> list_errors[] = {
+      {R"({"code":-32601,"message":"Method not found"})", "服务没有给出工具列表：Method not found"},
+      {R"({"code":-32601})", "服务没有给出工具列表"},
+      {R"({"code":-32601,"message":""})", "服务没有给出工具列表"},
+      {R"({"code":-32601,"message":7})", "服务没有给出工具列表"},
+  };
+  for (const auto& [error, shown] : list_errors) {
+    ASSERT_TRUE(api::save_mcp_provider(refusing, true, api::KeptValues{{"LIST_ERROR", error}}));
+    EXPECT_EQ(api::list_provider_tools("refusing").value().error, shown) << error;
+  }
+
   struct Refused {
     const char* name;
     api::Json body;
@@ -147,7 +174,7 @@ TEST_F(DevCoreMcp, ServicesThatCannotRunOrBeSaved) {
     ASSERT_FALSE(reply.has_value()) << row.name;
     EXPECT_EQ(reply.error().status, 400) << row.name;
   }
-  EXPECT_EQ(api::list_mcp_providers().value().size(), 2u);
+  EXPECT_EQ(api::list_mcp_providers().value().size(), 3u);
 }
 
 TEST_F(DevCoreMcp, ProbeTellsWhatAnAddressNeeds) {
@@ -175,8 +202,8 @@ TEST_F(DevCoreMcp, ProbeTellsWhatAnAddressNeeds) {
     EXPECT_FALSE(probe.warning.has_value()) << row.url;
   }
   EXPECT_EQ(api::probe_remote_mcp(base + "/mcp/open", {}).value().server_name, "halvane-sample");
-  EXPECT_EQ(
-      api::probe_remote_mcp("http://127.0.0.1:9/mcp", {}).value().message.rfind("无法连接", 0), 0u);
+  EXPECT_EQ(api::probe_remote_mcp("http://127.0.0.1:9/mcp", {}).value().message,
+            "无法连接：服务器拒绝连接或没有运行");
   // Plain http off this computer would send the headers in the clear.
   EXPECT_TRUE(api::probe_remote_mcp("http://192.0.2.1:9/mcp", {}).value().warning.has_value());
 }

@@ -19,35 +19,25 @@ using test_secrets::kClientSecret;
 using test_secrets::kEnvValue;
 using test_secrets::kHeaderValue;
 
-// A local MCP server in shell: its tools tell the folder it runs in and a variable's value.
+// A local MCP server in shell: its tools tell the folder it runs in and a variable's value; with
+// LIST_ERROR set it answers the tool list with that JSON-RPC error instead.
 constexpr const char* kScript = R"(#!/bin/sh
 while IFS= read -r line; do
   case "$line" in
     *'"method":"initialize"'*)
       printf '%s\n' '{"jsonrpc":"2.0","id":1,"result":{"protocolVersion":"2025-06-18","capabilities":{"tools":{}},"serverInfo":{"name":"script"}}}' ;;
     *'"method":"tools/list"'*)
+      if [ -n "$LIST_ERROR" ]; then printf '{"jsonrpc":"2.0","id":2,"error":%s}\n' "$LIST_ERROR"; exit; fi
       printf '{"jsonrpc":"2.0","id":2,"result":{"tools":[{"name":"where","description":"%s"},{"name":"greet","title":"%s"}]}}\n' "$PWD" "$GREETING" ;;
-  esac
-done
-)";
-
-// A local MCP server that answers the tool list with the JSON-RPC error in $LIST_ERROR.
-constexpr const char* kRefusingScript = R"(#!/bin/sh
-while IFS= read -r line; do
-  case "$line" in
-    *'"method":"initialize"'*)
-      printf '%s\n' '{"jsonrpc":"2.0","id":1,"result":{"protocolVersion":"2025-06-18","capabilities":{"tools":{}},"serverInfo":{"name":"refusing"}}}' ;;
-    *'"method":"tools/list"'*)
-      printf '{"jsonrpc":"2.0","id":2,"error":%s}\n' "$LIST_ERROR" ;;
   esac
 done
 )";
 
 class DevCoreMcp : public e2e::CoreSession {
  protected:
-  std::string script(const char* text = kScript, const char* name = "mcp-script") {
-    const auto path = folder("bin") / name;
-    std::ofstream(path) << text;
+  std::string script() {
+    const auto path = folder("bin") / "mcp-script";
+    std::ofstream(path) << kScript;
     ::chmod(path.c_str(), 0755);
     return path.string();
   }
@@ -140,7 +130,7 @@ TEST_F(DevCoreMcp, ServicesThatCannotRunOrBeSaved) {
   // The server's own message follows the colon; without one there is no colon.
   api::McpProvider refusing = missing;
   refusing.id = "refusing";
-  refusing.executable = script(kRefusingScript, "mcp-refusing");
+  refusing.executable = script();
   const std::pair<const char*, const char*> list_errors[] = {
       {R"({"code":-32601,"message":"Method not found"})", "服务没有给出工具列表：Method not found"},
       {R"({"code":-32601})", "服务没有给出工具列表"},

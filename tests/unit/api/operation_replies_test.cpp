@@ -27,6 +27,7 @@ using api_test::typed;
 using api_test::TypedCase;
 
 TEST(PermissionReplies, EachCallTakesTheReplysValueOnlyWhenItHasTheRightType) {
+  api_test::ApiHome home;
   struct Case {
     const char* reply;
     bool policy;             // get_policy
@@ -57,8 +58,11 @@ TEST(PermissionReplies, EachCallTakesTheReplysValueOnlyWhenItHasTheRightType) {
     core.on_any({ok_reply(c.reply)});
     EXPECT_EQ(get_policy().value(), c.policy) << c.reply;
     EXPECT_EQ(get_computer_level().value(), c.level) << c.reply;
-    EXPECT_EQ(set_policy(false).value(), c.confirmed_policy) << c.reply;
-    EXPECT_EQ(set_computer_level(3).value(), c.confirmed) << c.reply;
+    const auto policy = set_policy(false);
+    const auto level = set_computer_level(3);
+    ASSERT_TRUE(policy.has_value() && level.has_value()) << c.reply << " is no failure";
+    EXPECT_EQ(*policy, c.confirmed_policy) << c.reply;
+    EXPECT_EQ(*level, c.confirmed) << c.reply;
   }
 }
 

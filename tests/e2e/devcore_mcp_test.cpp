@@ -131,7 +131,7 @@ TEST_F(DevCoreMcp, ServicesThatCannotRunOrBeSaved) {
   api::McpProvider refusing = missing;
   refusing.id = "refusing";
   refusing.executable = script();
-  const std::pair<const char*, const char*> list_errors[] = {
+  const std::pair<std::string, std::string> list_errors[] = {
       {R"({"code":-32601,"message":"Method not found"})", "服务没有给出工具列表：Method not found"},
       {R"({"code":-32601})", "服务没有给出工具列表"},
       {R"({"code":-32601,"message":""})", "服务没有给出工具列表"},

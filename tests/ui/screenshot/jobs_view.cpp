@@ -1,6 +1,8 @@
 // The jobs panel: a page of jobs with one selected beside its detail, and below it the panel of
-// a core that cannot be reached, with its error box above the empty list.
+// a core that cannot be reached, with its error box above the empty list. Then the panel in the
+// page's scrolling column, the last job just chosen.
 #include <QApplication>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <chrono>
 #include <thread>
@@ -55,6 +57,15 @@ Store* busy_store() {
                  "     Running unittests src/lib.rs\nrunning 212 tests\ntest api::decode ... ok"},
                 {"stderr_tail", "warning: unused variable `token`"}}
           .dump());
+  core->ok("GET /v1/activity/jobs/j-37",
+           api::Json{{"job_id", "j-37"},
+                     {"status", "stop_requested"},
+                     {"summary", "python3 scripts/migrate.py"},
+                     {"client", "claude-code"},
+                     {"cwd", "/Users/me/halvane-app"},
+                     {"source", "python3 scripts/migrate.py --all"},
+                     {"stdout_tail", "migrating 12 tables\n  users ... done"}}
+               .dump());
   // The Store's own reads: only the job list answers.
   auto link = std::make_shared<test_support::FakeCoreLink>();
   link->set_jobs(api::Jobs{{
@@ -113,8 +124,35 @@ std::unique_ptr<QWidget> build_jobs() {
   return frame;
 }
 
+// As the page host scrolls it: the list fills the window, and choosing its last job brings the
+// detail into sight.
+std::unique_ptr<QWidget> build_chosen() {
+  screenshot_runtime();
+  auto frame = std::make_unique<QWidget>();
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* column = new QWidget;
+  auto* layout = new QVBoxLayout(column);
+  layout->setContentsMargins(28, 24, 28, 24);
+  Store& s = store(true);
+  s.refresh_jobs();
+  run_until([&] { return s.state().jobs.has_value(); });
+  auto* panel = new JobsPanel(s);
+  layout->addWidget(panel);
+  scroll->setWidget(column);
+  (new QVBoxLayout(frame.get()))->addWidget(scroll);
+  frame->layout()->setContentsMargins(0, 0, 0, 0);
+  panel->toggle_job("j-37");
+  run_until([&] { return panel->state().detail.has_value(); });
+  return frame;
+}
+
 [[maybe_unused]] const bool kRegistered =
-    register_screenshot_view("jobs", {[] { return build_jobs(); }, {1200, 1000}});
+    register_screenshot_view("jobs", {[] { return build_jobs(); }, {1200, 1000}}) &&
+    register_screenshot_view("jobs-chosen",
+                             {[] { return build_chosen(); }, {1000, 520}, "job-detail"});
 
 }  // namespace
 }  // namespace jobs_view

@@ -4,8 +4,10 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,9 +31,10 @@ namespace {
 [[maybe_unused]] const auto* const kQtApp =
     ::testing::AddGlobalTestEnvironment(new test_support::QtAppEnvironment);
 
-// Where a view stands in a window: a page in the page column beside the open sidebar, a modal
-// over the whole window.
-enum class Place { Page, Modal };
+// Where a view stands in a window: a page in the page column beside the open sidebar, grown to
+// its full height; a page that scrolls in a column of the window's height; a modal over the
+// whole window.
+enum class Place { Page, Scrolled, Modal };
 
 const std::map<std::string, Place>& placed_views() {
   static const std::map<std::string, Place> views{{"activity", Place::Page},
@@ -39,6 +42,7 @@ const std::map<std::string, Place>& placed_views() {
                                                   {"home", Place::Page},
                                                   {"home-stopped", Place::Page},
                                                   {"jobs", Place::Page},
+                                                  {"jobs-chosen", Place::Scrolled},
                                                   {"mcp", Place::Page},
                                                   {"projects", Place::Page},
                                                   {"projects-empty", Place::Page},
@@ -68,6 +72,9 @@ QSize frame_in(Place place, QSize window) {
   if (place == Place::Modal) return window;
   return {window.width() - 196 - 2 * 4 - 10, window.height()};
 }
+
+// A page grows downwards in the page host, which scrolls; the others keep the window's height.
+bool keeps_height(Place place) { return place != Place::Page; }
 
 // The height a widget asks for at its present width: lines that wrap count.
 int natural_height(const QWidget& widget) {
@@ -128,37 +135,80 @@ TEST(Screenshot, EveryViewRendersInBothThemes) {
   }
 }
 
+// The widest piece of the text that a line cannot break: a word, a path segment, one ideograph.
+int widest_unbreakable(const QString& text, const QFontMetrics& metrics) {
+  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+  int widest = 0;
+  for (qsizetype from = 0, to = breaks.toNextBoundary(); to != -1;
+       from = to, to = breaks.toNextBoundary()) {
+    widest = std::max(widest, metrics.horizontalAdvance(text.mid(from, to - from).trimmed()));
+  }
+  return widest;
+}
+
+std::string describe(const QWidget* w) {
+  return std::string(w->metaObject()->className()) + " '" + w->objectName().toStdString() + "'";
+}
+
+// A label that cuts its text: one line without an ellipsis wider than the label, or a wrapping
+// label narrower than one of its words, which it cannot break.
+std::optional<std::string> cut_text(const QLabel& label) {
+  const QString text = label.text();
+  if (text.isEmpty() || Qt::mightBeRichText(text) ||
+      qobject_cast<const widgets::ElidedLabel*>(&label)) {
+    return std::nullopt;
+  }
+  const QFontMetrics metrics(label.font());
+  const bool one_line = !label.wordWrap() && !text.contains('\n');
+  const int needed = one_line ? metrics.horizontalAdvance(text) : widest_unbreakable(text, metrics);
+  const int has = label.contentsRect().width();
+  if (needed <= has + 1) return std::nullopt;
+  return describe(&label) + " \"" + text.toStdString() + "\" needs " + std::to_string(needed) +
+         " px " + (one_line ? "" : "for a word ") + "and has " + std::to_string(has);
+}
+
 // What does not fit the window: a shown widget that reaches past its parent's right edge, and a
-// one-line label whose text is cut without an ellipsis.
+// label that cuts its text.
 std::vector<std::string> overflows(QWidget& root) {
   std::vector<std::string> found;
-  const auto name = [](const QWidget* w) {
-    return std::string(w->metaObject()->className()) + " '" + w->objectName().toStdString() + "'";
-  };
   for (QWidget* w : root.findChildren<QWidget*>()) {
-    if (!w->isVisibleTo(&root) || w->width() == 0 || !w->parentWidget()) continue;
-    if (w->x() + w->width() > w->parentWidget()->width()) {
-      found.push_back(name(w) + " reaches " + std::to_string(w->x() + w->width()) +
+    if (!w->isVisibleTo(&root) || !w->parentWidget()) continue;
+    if (w->width() > 0 && w->x() + w->width() > w->parentWidget()->width()) {
+      found.push_back(describe(w) + " reaches " + std::to_string(w->x() + w->width()) +
                       " in a parent " + std::to_string(w->parentWidget()->width()) + " wide (" +
-                      name(w->parentWidget()) + ")");
+                      describe(w->parentWidget()) + ")");
     }
-    auto* label = qobject_cast<QLabel*>(w);
-    if (!label || qobject_cast<widgets::ElidedLabel*>(label) || label->wordWrap()) continue;
-    const QString text = label->text();
-    if (text.isEmpty() || Qt::mightBeRichText(text) || text.contains('\n')) continue;
-    const int needed = QFontMetrics(label->font()).horizontalAdvance(text);
-    if (needed > label->contentsRect().width() + 1) {
-      found.push_back(name(label) + " \"" + text.toStdString() + "\" needs " +
-                      std::to_string(needed) + " px, has " +
-                      std::to_string(label->contentsRect().width()));
+    const auto* label = qobject_cast<QLabel*>(w);
+    if (std::optional<std::string> cut = label ? cut_text(*label) : std::nullopt) {
+      found.push_back(*cut);
     }
   }
   return found;
 }
 
+// The tallest band of blank rows (one flat colour between the card edges, so at most a few
+// colours a row) with content below it: the empty stretch a squeezed column leaves in its card.
+int tallest_blank_band(const QImage& image) {
+  const auto blank = [&](int y) { return colours_in(image.copy(0, y, image.width(), 1), 5) < 5; };
+  int tallest = 0, band = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    if (blank(y)) {
+      ++band;
+      continue;
+    }
+    tallest = std::max(tallest, band);
+    band = 0;
+  }
+  return tallest;
+}
+
+// Taller than any gap a page leaves on purpose between its parts.
+constexpr int kTallestBlankBand = 160;
+
 TEST(Screenshot, ViewportHoldsEveryPageAndModalAtTheMinimumAndDefaultWindow) {
   for (const auto& [name, place] : placed_views()) {
     ASSERT_TRUE(screenshot_views().contains(name)) << name;
+    const ScreenshotView& view = screenshot_views().at(name);
     for (const QSize window : kWindows) {
       SCOPED_TRACE(name + " in " + std::to_string(window.width()) + "x" +
                    std::to_string(window.height()));
@@ -168,17 +218,29 @@ TEST(Screenshot, ViewportHoldsEveryPageAndModalAtTheMinimumAndDefaultWindow) {
       style::apply_theme_tokens(&host, style::Pal::light());
       auto* layout = new QVBoxLayout(&host);
       layout->setContentsMargins(0, 0, 0, 0);
-      layout->addWidget(screenshot_views().at(name).build().release());
+      layout->addWidget(view.build().release());
       host.resize(frame);
       host.show();
-      // A page grows downwards in the page host, which scrolls; a modal has the window's height.
-      if (place == Place::Page) {
+      if (!keeps_height(place)) {
         host.resize(frame.width(), std::max(frame.height(), natural_height(host)));
       }
       for (int i = 0; i < 3; ++i) QApplication::processEvents();
       EXPECT_LE(host.minimumSizeHint().width(), frame.width())
           << "the view is wider than the window";
       for (const std::string& fault : overflows(host)) ADD_FAILURE() << fault;
+      if (place == Place::Page) {
+        EXPECT_LE(tallest_blank_band(host.grab().toImage()), kTallestBlankBand)
+            << "an empty stretch in the page";
+      }
+      if (!view.in_view.isEmpty()) {
+        auto* shown = host.findChild<QWidget*>(view.in_view);
+        ASSERT_NE(shown, nullptr) << view.in_view.toStdString();
+        // Its top in the upper half of the window: in sight, not just peeking in at the bottom.
+        const int top = shown->mapTo(&host, QPoint(0, 0)).y();
+        EXPECT_TRUE(shown->isVisible() && top >= 0 && top < host.height() / 2)
+            << view.in_view.toStdString() << " starts at " << top << " in a window "
+            << host.height() << " high";
+      }
     }
   }
 }
@@ -208,8 +270,8 @@ TEST(Screenshot, Named) {
     const QSize window = width <= 720 ? kWindows[0] : kWindows[1];
     view.size = frame_in(placed_views().at(base), window);
   }
-  const bool modal = at != std::string::npos && placed_views().at(base) == Place::Modal;
-  ASSERT_TRUE(render_both(view, modal).save(QString::fromUtf8(out), "PNG")) << out;
+  const bool fixed = at != std::string::npos && keeps_height(placed_views().at(base));
+  ASSERT_TRUE(render_both(view, fixed).save(QString::fromUtf8(out), "PNG")) << out;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSize>
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -13,6 +14,8 @@
 struct ScreenshotView {
   std::function<std::unique_ptr<QWidget>()> build;
   QSize size;
+  // The element id of what the view scrolls into sight; empty when it scrolls nothing.
+  QString in_view = {};
 };
 
 std::map<std::string, ScreenshotView>& screenshot_views();

@@ -26,10 +26,10 @@ ModalForm::ModalForm(state::Store& store, ModalFormSpec spec, QWidget* parent)
       widgets::modal(spec_.modal_id, spec_.icon, spec_.danger, spec_.title, spec_.subtitle);
   auto* body = new QWidget;
   body_ = widgets::vbox(body, 14);
-  parts.dialog_layout->addWidget(body);
+  parts.body_layout->addWidget(body);
   cancel_ = BtnEl(spec_.cancel_id, QStringLiteral("取消")).render();
   confirm_ = BtnEl(spec_.confirm_id, spec_.confirm_label).render();
-  parts.dialog_layout->addWidget(widgets::modal_footer({cancel_, confirm_}));
+  widgets::modal_footer(parts, {cancel_, confirm_});
   parts.overlay->set_content(parts.dialog);
   widgets::vbox(this)->addWidget(parts.overlay);
 }

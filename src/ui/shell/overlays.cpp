@@ -135,7 +135,7 @@ QWidget* render_update_dialog(const UpdateDialogModel& m, Store& store,
   widgets::ModalParts parts =
       widgets::modal(QStringLiteral("update-modal"), failed ? Icon::alert : Icon::download, failed,
                      title, subtitle);
-  QVBoxLayout* body = parts.dialog_layout;
+  QVBoxLayout* body = parts.body_layout;
   if (downloading) {
     add_progress(body, *m.progress);
     body->addWidget(
@@ -149,11 +149,10 @@ QWidget* render_update_dialog(const UpdateDialogModel& m, Store& store,
     QLabel* hint = widgets::hint(QStringLiteral("当前版本没有改动，可以继续正常使用。"));
     hint->setWordWrap(true);
     body->addWidget(hint);
-    body->addWidget(
-        widgets::modal_footer({button(QStringLiteral("upd-close"), QStringLiteral("关闭"),
-                                      BtnKind::Secondary, [&store] { store.postpone_update(); }),
-                               button(QStringLiteral("upd-retry"), QStringLiteral("重试"),
-                                      BtnKind::Primary, or_nothing(actions.recheck))}));
+    widgets::modal_footer(parts, {button(QStringLiteral("upd-close"), QStringLiteral("关闭"),
+                                         BtnKind::Secondary, [&store] { store.postpone_update(); }),
+                                  button(QStringLiteral("upd-retry"), QStringLiteral("重试"),
+                                         BtnKind::Primary, or_nothing(actions.recheck))});
   } else {
     if (offer.notes) body->addWidget(notes_box(*offer.notes, false));
     QLabel* hint = widgets::hint(QStringLiteral(
@@ -161,11 +160,10 @@ QWidget* render_update_dialog(const UpdateDialogModel& m, Store& store,
         "会自动重新打开；账号、项目和设置都会保留。"));
     hint->setWordWrap(true);
     body->addWidget(hint);
-    body->addWidget(
-        widgets::modal_footer({button(QStringLiteral("upd-later"), QStringLiteral("稍后"),
-                                      BtnKind::Secondary, [&store] { store.postpone_update(); }),
-                               button(QStringLiteral("upd-go"), QStringLiteral("立即更新"),
-                                      BtnKind::Primary, or_nothing(actions.download))}));
+    widgets::modal_footer(parts, {button(QStringLiteral("upd-later"), QStringLiteral("稍后"),
+                                         BtnKind::Secondary, [&store] { store.postpone_update(); }),
+                                  button(QStringLiteral("upd-go"), QStringLiteral("立即更新"),
+                                         BtnKind::Primary, or_nothing(actions.download))});
   }
   parts.overlay->set_content(parts.dialog);
   return parts.overlay;
@@ -184,13 +182,12 @@ QWidget* render_confirm_dialog(const ConfirmModel& prompt, Store& store) {
   body->setWordWrap(true);
   body->setFont(style::font_px(13.5));
   widgets::set_ink(body, Role::text);
-  parts.dialog_layout->addWidget(body);
-  parts.dialog_layout->addWidget(
-      widgets::modal_footer({button(QStringLiteral("confirm-no"), QStringLiteral("取消"),
-                                    BtnKind::Secondary, [&store] { store.answer_confirm_no(); }),
-                             button(QStringLiteral("confirm-yes"), prompt.label,
-                                    prompt.danger ? BtnKind::Danger : BtnKind::Primary,
-                                    [&store] { store.answer_confirm_yes(); })}));
+  parts.body_layout->addWidget(body);
+  widgets::modal_footer(parts, {button(QStringLiteral("confirm-no"), QStringLiteral("取消"),
+                                       BtnKind::Secondary, [&store] { store.answer_confirm_no(); }),
+                                button(QStringLiteral("confirm-yes"), prompt.label,
+                                       prompt.danger ? BtnKind::Danger : BtnKind::Primary,
+                                       [&store] { store.answer_confirm_yes(); })});
   parts.overlay->set_content(parts.dialog);
   return parts.overlay;
 }

@@ -20,30 +20,27 @@ using widgets::Fill;
 
 namespace {
 
-// The dialog's column, scrolling when the window is too low for all of it: squeezed instead, its
-// rows would be cut. As tall as its content for any width, so the backdrop can size the dialog.
-class ModalColumnScroll final : public QScrollArea {
+constexpr int kDialogPadding = 22;
+
+// The dialog's body. When the window is too low for the whole dialog, the body scrolls between
+// the header and the footer: squeezed instead, its rows would be cut, and scrolling the whole
+// dialog would take its buttons out of view. The dialog, not the body's own size, sets its height.
+class ModalBody final : public QScrollArea {
  public:
-  ModalColumnScroll() {
+  ModalBody() {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     auto* inner = new QWidget;
     setWidget(inner);
     inner->installEventFilter(this);
   }
 
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override {
+  // The height that shows all of the body at this width.
+  int content_height(int width) const {
     const QWidget* inner = widget();
     return inner->hasHeightForWidth() ? inner->heightForWidth(width) : inner->sizeHint().height();
-  }
-  QSize sizeHint() const override {
-    const int width = widget()->sizeHint().width();
-    return {width, heightForWidth(width)};
   }
   QSize minimumSizeHint() const override { return {widget()->minimumSizeHint().width(), 0}; }
 
@@ -55,10 +52,28 @@ class ModalColumnScroll final : public QScrollArea {
   }
 };
 
+// As tall as its header, all of its body and its footer for any width, so the backdrop can size
+// it; a lower window squeezes only the body.
+class ModalDialog final : public Box {
+ public:
+  ModalDialog(BoxLook look, ModalBody* body) : Box(std::move(look)), body_(body) {}
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    // The layout counts the header and the footer; the body it ignores.
+    const QMargins m = layout()->contentsMargins();
+    return layout()->totalHeightForWidth(width) +
+           body_->content_height(width - m.left() - m.right());
+  }
+
+ private:
+  ModalBody* body_;
+};
+
 QWidget* header(style::Icon glyph, bool danger, const QString& title,
                 const std::optional<QString>& subtitle) {
   auto* row = new QWidget;
-  auto* layout = widgets::hbox(row, 12, {0, 0, 0, 16});
+  auto* layout = widgets::hbox(row, 12, {kDialogPadding, kDialogPadding, kDialogPadding, 16});
   BoxLook tile_look;
   tile_look.fill = Fill{danger ? style::Role::err_soft : style::Role::accent_soft};
   tile_look.radius = 11;
@@ -96,21 +111,25 @@ ModalParts modal(const QString& id, style::Icon glyph, bool danger, const QStrin
   look.fill = Fill{style::Role::panel};
   look.border = style::Role::border_strong;
   look.radius = 16;
-  auto* dialog = new Box(look);
+  auto* body = new ModalBody;
+  auto* dialog = new ModalDialog(look, body);
   dialog->setMaximumWidth(440);
-  auto* scroll = new ModalColumnScroll;
-  widgets::vbox(dialog)->addWidget(scroll);
-  auto* layout = widgets::vbox(scroll->widget(), 0, {23, 23, 23, 21});
-  layout->addWidget(header(glyph, danger, title, subtitle));
-  return {overlay, dialog, layout};
+  // Inside the 1 px border; the body's scroll bar stands in the padding at its right.
+  auto* column = widgets::vbox(dialog, 0, {1, 1, 1, 1});
+  column->addWidget(header(glyph, danger, title, subtitle));
+  column->addWidget(body, 1);
+  auto* footer = new QWidget;
+  column->addWidget(footer);
+  return {overlay, dialog, widgets::vbox(body->widget(), 0, {kDialogPadding, 0, kDialogPadding, 0}),
+          widgets::vbox(footer, 0, {kDialogPadding, 0, kDialogPadding, 20})};
 }
 
-QWidget* modal_footer(const std::vector<QWidget*>& buttons) {
+void modal_footer(const ModalParts& parts, const std::vector<QWidget*>& buttons) {
   auto* row = new QWidget;
   auto* layout = widgets::hbox(row, 8, {0, 18, 0, 0});
   layout->addStretch(1);
   for (QWidget* button : buttons) layout->addWidget(button);
-  return row;
+  parts.footer_layout->addWidget(row);
 }
 
 }  // namespace widgets

@@ -11,19 +11,22 @@
 
 namespace widgets {
 
-// The two parts of a modal dialog. The dialog holds its header; the caller appends the body and
-// the footer to dialog_layout, puts the dialog into the overlay with set_content and wires
-// whatever closes it (the overlay closes nothing by itself).
+// The parts of a modal dialog. The dialog holds its header; the caller appends the body to
+// body_layout, hands the buttons to modal_footer, puts the dialog into the overlay with
+// set_content and wires whatever closes it (the overlay closes nothing by itself). When the
+// window is too low for the whole dialog, only the body scrolls: the header and the footer stay
+// in view.
 struct ModalParts {
   widgets::Overlay* overlay;
   widgets::Box* dialog;
-  QVBoxLayout* dialog_layout;
+  QVBoxLayout* body_layout;
+  QVBoxLayout* footer_layout;
 };
 
 ModalParts modal(const QString& id, style::Icon icon, bool danger, const QString& title,
                  const std::optional<QString>& subtitle);
 
-// The footer row of a dialog: its buttons at the end, 8 px apart, 18 px below the body.
-QWidget* modal_footer(const std::vector<QWidget*>& buttons);
+// The dialog's footer row: its buttons at the end, 8 px apart, 18 px below the body.
+void modal_footer(const ModalParts& parts, const std::vector<QWidget*>& buttons);
 
 }  // namespace widgets

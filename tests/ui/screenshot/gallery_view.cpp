@@ -190,10 +190,9 @@ QWidget* dialog() {
   auto* body = widgets::plain_label("这台电脑上的项目设置会保留。\n\n确定删除?");
   body->setWordWrap(true);
   widgets::set_ink(body, Role::text);
-  parts.dialog_layout->addWidget(body);
-  parts.dialog_layout->addWidget(
-      widgets::modal_footer({BtnEl("g-no", "取消").kind(BtnKind::Secondary).render(),
-                             BtnEl("g-yes", "删除").kind(BtnKind::Danger).render()}));
+  parts.body_layout->addWidget(body);
+  widgets::modal_footer(parts, {BtnEl("g-no", "取消").kind(BtnKind::Secondary).render(),
+                                BtnEl("g-yes", "删除").kind(BtnKind::Danger).render()});
   parts.overlay->set_content(parts.dialog);
   parts.overlay->setParent(host);
   return host;

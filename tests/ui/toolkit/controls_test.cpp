@@ -141,7 +141,7 @@ TEST(Modal, OverlayCoversItsParentAndSwallowsClicksBeneathIt) {
   beneath->setParent(&themed.window);
   beneath->move(10, 10);
   auto parts = widgets::modal("confirm", style::Icon::trash, true, "删除项目?", "不可撤销");
-  parts.dialog_layout->addWidget(widgets::modal_footer({widgets::BtnEl("no", "取消").render()}));
+  widgets::modal_footer(parts, {widgets::BtnEl("no", "取消").render()});
   parts.overlay->set_content(parts.dialog);
   parts.overlay->setParent(&themed.window);
   themed.window.show();

@@ -174,11 +174,11 @@ McpImport::McpImport(state::Store& store, Mcp* page, std::vector<api::McpProvide
           if (self) self->toggle_row(id);
         });
       });
-  parts.dialog_layout->addWidget(body);
+  parts.body_layout->addWidget(body);
 
   cancel_ = BtnEl(QStringLiteral("imp-cancel"), QStringLiteral("取消")).render();
   go_ = BtnEl(QStringLiteral("imp-go"), QString()).render();
-  parts.dialog_layout->addWidget(widgets::modal_footer({cancel_, go_}));
+  widgets::modal_footer(parts, {cancel_, go_});
   parts.overlay->set_content(parts.dialog);
   widgets::vbox(this)->addWidget(parts.overlay);
   render();

@@ -1,5 +1,6 @@
 #include "ui/pages/mcp/mcp_form.hpp"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -35,7 +36,7 @@ using widgets::qs;
 
 constexpr const char* kKeepPlaceholder = "已保存，留空则不改";
 
-QWidget* field_label(const QString& text) {
+QLabel* field_label(const QString& text) {
   QLabel* label = widgets::plain_label(text);
   label->setFont(style::font_px(13, 500));
   widgets::set_ink(label, style::Role::text);
@@ -51,17 +52,42 @@ QWidget* input_row(QWidget* input, QWidget* button, int gap) {
   return row;
 }
 
-// Each column keeps its own height at the top of the row: a column stretched to the row's height
-// spreads the spare height between its label and input, so the two labels would not line up.
+// Two widgets side by side in equal columns.
 QWidget* two_columns(QWidget* left, QWidget* right, int gap) {
   auto* row = new QWidget;
   auto* layout = widgets::hbox(row, gap);
-  for (QWidget* field : {left, right}) {
-    auto* column = new QWidget;
-    auto* stack = widgets::vbox(column);
-    stack->addWidget(field);
-    stack->addStretch(1);
-    layout->addWidget(column, 1);
+  layout->addWidget(left, 1);
+  layout->addWidget(right, 1);
+  return row;
+}
+
+struct Field {
+  QString label;
+  QWidget* input;
+  std::optional<QString> hint;
+};
+
+// Two form fields side by side in equal columns, 16 px apart. Their labels, inputs and hints
+// share rows, so the inputs line up even when one label's script sets it taller ("ID" and "名称"
+// come from different fonts).
+QWidget* two_fields(const Field& left, const Field& right) {
+  auto* row = new QWidget;
+  auto* grid = new QGridLayout(row);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(16);
+  grid->setVerticalSpacing(6);
+  int column = 0;
+  for (const Field* field : {&left, &right}) {
+    QLabel* label = field_label(field->label);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    grid->addWidget(label, 0, column);
+    grid->addWidget(field->input, 1, column);
+    if (field->hint) {
+      QLabel* hint = widgets::hint(*field->hint);
+      hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      grid->addWidget(hint, 2, column);
+    }
+    grid->setColumnStretch(column++, 1);
   }
   return row;
 }
@@ -131,20 +157,19 @@ McpForm::McpForm(state::Store& store, Mcp* page, std::vector<api::McpProvider> s
     body_->addWidget(kind_bar_, 0, Qt::AlignLeft);
   }
   body_->addWidget(
-      two_columns(widgets::form_field(
-                      QStringLiteral("ID"), id_input_,
-                      e ? QStringLiteral("编辑时 ID 不可更改")
-                        : QStringLiteral("小写字母、数字、点、下划线或连字符；不会覆盖已有 ID")),
-                  widgets::form_field(QStringLiteral("名称"), name_input_, std::nullopt), 16));
+      two_fields({QStringLiteral("ID"), id_input_,
+                  e ? QStringLiteral("编辑时 ID 不可更改")
+                    : QStringLiteral("小写字母、数字、点、下划线或连字符；不会覆盖已有 ID")},
+                 {QStringLiteral("名称"), name_input_, std::nullopt}));
   local_ = build_local();
   remote_ = build_remote();
   body_->addWidget(local_);
   body_->addWidget(remote_);
-  parts.dialog_layout->addWidget(body);
+  parts.body_layout->addWidget(body);
 
   cancel_ = button(QStringLiteral("mcp-cancel"), QStringLiteral("取消"));
   save_ = BtnEl(QStringLiteral("mcp-save"), QString()).render();
-  parts.dialog_layout->addWidget(widgets::modal_footer({cancel_, save_}));
+  widgets::modal_footer(parts, {cancel_, save_});
   parts.overlay->set_content(parts.dialog);
   widgets::vbox(this)->addWidget(parts.overlay);
 
@@ -173,13 +198,11 @@ QWidget* McpForm::build_local() {
   auto* column = widgets::vbox(group, 14);
   exe_button_ = button(QStringLiteral("mcp-exe"), QStringLiteral("浏览…"));
   cwd_button_ = button(QStringLiteral("mcp-cwd"), QStringLiteral("浏览…"));
-  column->addWidget(two_columns(
-      widgets::form_field(
-          QStringLiteral("可执行文件"), input_row(executable_input_, exe_button_, 8),
-          QStringLiteral("绝对路径，或 npx、uvx、python 这类命令名（保存时自动查找）。")),
-      widgets::form_field(QStringLiteral("工作目录"), input_row(cwd_input_, cwd_button_, 8),
-                          QStringLiteral("可留空。")),
-      16));
+  column->addWidget(
+      two_fields({QStringLiteral("可执行文件"), input_row(executable_input_, exe_button_, 8),
+                  QStringLiteral("绝对路径，或 npx、uvx、python 这类命令名（保存时自动查找）。")},
+                 {QStringLiteral("工作目录"), input_row(cwd_input_, cwd_button_, 8),
+                  QStringLiteral("可留空。")}));
   column->addWidget(
       widgets::form_field(QStringLiteral("参数"), args_input_,
                           QStringLiteral("每行一个参数，空行和前后空格保留；清空表示无参数")));

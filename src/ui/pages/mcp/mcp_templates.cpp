@@ -80,12 +80,12 @@ McpTemplates::McpTemplates(state::Store& store, Mcp* page, std::vector<api::McpP
   auto* body = new QWidget;
   body_ = widgets::vbox(body, 14);
   body_->addWidget(build_list());
-  parts.dialog_layout->addWidget(body);
+  parts.body_layout->addWidget(body);
   widgets::Button* close = BtnEl(QStringLiteral("tpl-close"), QStringLiteral("关闭"))
                                .kind(BtnKind::Secondary)
                                .on_click([store = store_] { store->close_modal(); })
                                .render();
-  parts.dialog_layout->addWidget(widgets::modal_footer({close}));
+  widgets::modal_footer(parts, {close});
   parts.overlay->set_content(parts.dialog);
   widgets::vbox(this)->addWidget(parts.overlay);
   render();

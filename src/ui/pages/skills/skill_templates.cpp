@@ -57,14 +57,14 @@ SkillTemplates::SkillTemplates(state::Store& store, Skills* page,
   body_->addWidget(widgets::hint(QStringLiteral(
       "Skill 放在你的全局 Skill 文件夹里；还没有文件夹时会自动建「用户文件夹\\Halvane\\"
       "Skills」。AI 助手连接后就能找到这些 Skill。")));
-  parts.dialog_layout->addWidget(body);
+  parts.body_layout->addWidget(body);
   widgets::Button* close = BtnEl(QStringLiteral("gsk-tpl-close"), QStringLiteral("关闭"))
                                .kind(BtnKind::Secondary)
                                .on_click([self = QPointer<SkillTemplates>(this)] {
                                  if (self) self->store_->close_modal();
                                })
                                .render();
-  parts.dialog_layout->addWidget(widgets::modal_footer({close}));
+  widgets::modal_footer(parts, {close});
   parts.overlay->set_content(parts.dialog);
   widgets::vbox(this)->addWidget(parts.overlay);
 

@@ -1,9 +1,9 @@
 #include "ui/widgets/rows.hpp"
 
 #include <QLabel>
-#include <QResizeEvent>
 
 #include "ui/style/font.hpp"
+#include "ui/widgets/beside_or_below.hpp"
 #include "ui/widgets/box.hpp"
 #include "ui/widgets/flex.hpp"
 #include "ui/widgets/icon_view.hpp"
@@ -69,37 +69,12 @@ QWidget* header_column(const QString& title, const std::optional<QString>& subti
   return column;
 }
 
-// The least width the title and description keep beside the page's buttons; a narrower header
-// puts the buttons below them rather than wrap the description a word a line.
-constexpr int kHeaderTextRoom = 280;
-
-class ActionsHeader final : public QWidget {
- public:
-  explicit ActionsHeader(QWidget* actions) : actions_(actions) {}
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QWidget::resizeEvent(event);
-    auto* row = static_cast<QBoxLayout*>(layout());
-    const bool narrow = width() < actions_->sizeHint().width() + row->spacing() + kHeaderTextRoom;
-    row->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    row->setAlignment(actions_, narrow ? Qt::AlignLeft : Qt::AlignTop);
-  }
-
- private:
-  QWidget* actions_;
-};
-
-void fill_header(QWidget* header, const QString& title, const std::optional<QString>& subtitle) {
-  auto* layout = widgets::hbox(header, 16, {0, 0, 0, 20});
-  layout->addWidget(header_column(title, subtitle), 1, Qt::AlignTop);
-}
-
 }  // namespace
 
 QWidget* page_header(const QString& title, const std::optional<QString>& subtitle) {
   auto* header = new QWidget;
-  fill_header(header, title, subtitle);
+  widgets::hbox(header, 0, {0, 0, 0, 20})
+      ->addWidget(header_column(title, subtitle), 1, Qt::AlignTop);
   return header;
 }
 
@@ -108,9 +83,8 @@ QWidget* page_header_actions(const QString& title, const std::optional<QString>&
   auto* holder = new QWidget;
   holder->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   widgets::hbox(holder, 8)->addWidget(actions, 0, Qt::AlignVCenter);
-  auto* header = new ActionsHeader(holder);
-  fill_header(header, title, subtitle);
-  static_cast<QHBoxLayout*>(header->layout())->addWidget(holder, 0, Qt::AlignTop);
+  auto* header = new BesideOrBelow(header_column(title, subtitle), holder, 16, Qt::AlignTop);
+  header->layout()->setContentsMargins(0, 0, 0, 20);
   return header;
 }
 

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "ui/style/font.hpp"
+#include "ui/widgets/beside_or_below.hpp"
 #include "ui/widgets/box.hpp"
 #include "ui/widgets/flex.hpp"
 #include "ui/widgets/label.hpp"
@@ -24,8 +25,6 @@ widgets::Box* project_panel_frame(const QString& id, const QString& title, const
   auto* frame = new widgets::Box(look);
   frame->setObjectName(id);
   auto* column = widgets::vbox(frame, 12, {68, 14, 20, 18});
-  auto* header = new QWidget;
-  auto* row = widgets::hbox(header, 16);
   auto* texts = new QWidget;
   auto* lines = widgets::vbox(texts, 2);
   QLabel* title_label = widgets::plain_label(title);
@@ -35,10 +34,7 @@ widgets::Box* project_panel_frame(const QString& id, const QString& title, const
   QLabel* hint_label = widgets::hint(hint);
   hint_label->setWordWrap(true);
   lines->addWidget(hint_label);
-  widgets::grows(texts);
-  row->addWidget(texts, 1, Qt::AlignTop);
-  row->addWidget(header_controls, 0, Qt::AlignTop);
-  column->addWidget(header);
+  column->addWidget(new widgets::BesideOrBelow(texts, header_controls, 16, Qt::AlignTop));
   return frame;
 }
 

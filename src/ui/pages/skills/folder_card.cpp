@@ -6,9 +6,11 @@
 
 #include "ui/pages/skills/skills_model.hpp"
 #include "ui/style/font.hpp"
+#include "ui/widgets/beside_or_below.hpp"
 #include "ui/widgets/btn.hpp"
 #include "ui/widgets/button.hpp"
 #include "ui/widgets/controls.hpp"
+#include "ui/widgets/elided_label.hpp"
 #include "ui/widgets/flex.hpp"
 #include "ui/widgets/label.hpp"
 #include "ui/widgets/layout.hpp"
@@ -156,17 +158,18 @@ void FolderCard::show_model(const FolderCardModel& model) {
 }
 
 QWidget* FolderCard::render_header(const HeaderModel& m) const {
-  auto* header = new QWidget;
-  auto* row = widgets::hbox(header, 12, {20, 16, 20, 14});
+  auto* place = new QWidget;
+  auto* lead = widgets::hbox(place, 12);
   widgets::Box* tile = widgets::icon_tile(Icon::book);
   if (!m.ok) dim(tile, 0.5);
-  row->addWidget(tile, 0, Qt::AlignVCenter);
-  QLabel* path = widgets::mono_text(qs(m.path), 12.5);
+  lead->addWidget(tile, 0, Qt::AlignVCenter);
+  auto* path = new widgets::ElidedLabel(qs(m.path));
   path->setObjectName(QStringLiteral("gsk-path"));
-  path->setWordWrap(true);
+  path->setFont(style::mono_font(12.5));
   widgets::set_ink(path, Role::text);
-  widgets::grows(path);
-  row->addWidget(path, 1, Qt::AlignVCenter);
+  lead->addWidget(path, 1, Qt::AlignVCenter);
+  auto* controls = new QWidget;
+  auto* row = widgets::hbox(controls, 12);
   row->addWidget(
       m.ok ? widgets::status_pill(QStringLiteral("%1 个 Skill").arg(m.skills), Tone::Info, false)
            : widgets::status_pill(QStringLiteral("不可用"), Tone::Err, false),
@@ -189,6 +192,8 @@ QWidget* FolderCard::render_header(const HeaderModel& m) const {
   QObject::connect(remove, &widgets::Mark::activated, remove,
                    [actions, folder] { actions->remove(folder); });
   row->addWidget(remove, 0, Qt::AlignVCenter);
+  auto* header = new widgets::BesideOrBelow(place, controls, 12, Qt::AlignVCenter);
+  header->layout()->setContentsMargins(20, 16, 20, 14);
   return header;
 }
 

@@ -3,6 +3,7 @@
 // page's scrolling column, the last job just chosen.
 #include <QApplication>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <chrono>
 #include <thread>
@@ -144,8 +145,12 @@ std::unique_ptr<QWidget> build_chosen() {
   scroll->setWidget(column);
   (new QVBoxLayout(frame.get()))->addWidget(scroll);
   frame->layout()->setContentsMargins(0, 0, 0, 0);
-  panel->toggle_job("j-37");
-  run_until([&] { return panel->state().detail.has_value(); });
+  // Once the window shows the list, as a click on the row.
+  QTimer::singleShot(0, panel, [panel] {
+    panel->toggle_job("j-37");
+    run_until([panel] { return panel->state().detail.has_value(); });
+    test_support::process_ui_events();
+  });
   return frame;
 }
 

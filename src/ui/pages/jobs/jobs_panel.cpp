@@ -21,6 +21,7 @@
 #include "ui/widgets/label.hpp"
 #include "ui/widgets/pager.hpp"
 #include "ui/widgets/qstring.hpp"
+#include "ui/widgets/reveal.hpp"
 #include "ui/widgets/rows.hpp"
 #include "ui/widgets/small_controls.hpp"
 
@@ -140,7 +141,7 @@ JobsPanel::JobsPanel(state::Store& store, QWidget* parent)
 
   connect(store_, &state::Store::changed, this, [this] { on_store_changed(); });
   render();
-  if (pending) select_job(pending);
+  if (pending) choose_job(*pending);
 }
 
 JobsPanel::~JobsPanel() = default;
@@ -153,7 +154,7 @@ void JobsPanel::resizeEvent(QResizeEvent* event) {
 }
 
 void JobsPanel::on_store_changed() {
-  if (auto pending = store_->take_open_job()) select_job(std::move(pending));
+  if (auto pending = store_->take_open_job()) choose_job(std::move(*pending));
   if (const std::uint64_t escapes = store_->state().escape_count; escapes != state_.escape_seen) {
     state_.escape_seen = escapes;
     select_job(std::nullopt);
@@ -172,7 +173,19 @@ void JobsPanel::select_job(std::optional<std::string> id) {
 }
 
 void JobsPanel::toggle_job(const std::string& id) {
-  select_job(state_.selected == id ? std::nullopt : std::optional(id));
+  if (state_.selected == id) {
+    select_job(std::nullopt);
+  } else {
+    choose_job(id);
+  }
+}
+
+void JobsPanel::choose_job(std::string id) {
+  select_job(std::move(id));
+  // Below the list in a narrow window, or beside a row far down, the detail would open out of
+  // sight and the choice would seem to do nothing.
+  reveal_detail_ = true;
+  renders_.request();
 }
 
 void JobsPanel::set_page(std::uint64_t page) {
@@ -247,6 +260,7 @@ void JobsPanel::render() {
   render_list(jobs_list_model(state_, s));
   detail_->setVisible(state_.selected.has_value());
   if (state_.selected) detail_->show_model(job_detail_model(state_, s));
+  if (std::exchange(reveal_detail_, false)) widgets::reveal_when_laid_out(detail_);
 }
 
 void JobsPanel::render_list(const JobsListModel& m) {

@@ -53,6 +53,9 @@ class JobsPanel final : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // A job chosen from the list or opened from elsewhere: selected, and its detail brought into
+  // sight.
+  void choose_job(std::string id);
   void fetch_detail(std::string job_id, std::uint64_t generation);
   void apply_detail(std::string job_id, std::uint64_t generation,
                     std::expected<api::ActivityDetail, api::ApiError> reply);
@@ -75,6 +78,8 @@ class JobsPanel final : public QWidget {
   std::unique_ptr<widgets::KeyedRows<JobRowModel>> rows_;
   widgets::Pager* pager_;
   JobDetailPane* detail_;
+  // A job was chosen since the last render.
+  bool reveal_detail_ = false;
 };
 
 }  // namespace halvane::ui::pages::jobs

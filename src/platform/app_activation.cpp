@@ -31,36 +31,9 @@ void activate_app_by_pid(pid_t pid) {
   reinterpret_cast<bool (*)(id, SEL, unsigned long)>(objc_msgSend)(
       app, sel_registerName("activateWithOptions:"), kAllWindows);
 }
-
-void hide_app() {
-  id app = send(reinterpret_cast<id>(objc_getClass("NSApplication")), "sharedApplication");
-  reinterpret_cast<void (*)(id, SEL, id)>(objc_msgSend)(app, sel_registerName("hide:"), nullptr);
-}
-
-void hide_other_apps() {
-  id app = send(reinterpret_cast<id>(objc_getClass("NSApplication")), "sharedApplication");
-  reinterpret_cast<void (*)(id, SEL, id)>(objc_msgSend)(
-      app, sel_registerName("hideOtherApplications:"), nullptr);
-}
-
-void unhide_all_apps() {
-  id app = send(reinterpret_cast<id>(objc_getClass("NSApplication")), "sharedApplication");
-  reinterpret_cast<void (*)(id, SEL, id)>(objc_msgSend)(
-      app, sel_registerName("unhideAllApplications:"), nullptr);
-}
-
-void use_as_services_menu(void* ns_menu) {
-  id app = send(reinterpret_cast<id>(objc_getClass("NSApplication")), "sharedApplication");
-  reinterpret_cast<void (*)(id, SEL, id)>(objc_msgSend)(app, sel_registerName("setServicesMenu:"),
-                                                        static_cast<id>(ns_menu));
-}
 #else
 void become_accessory_app() {}
 void activate_app_by_pid(pid_t) {}
-void hide_app() {}
-void hide_other_apps() {}
-void unhide_all_apps() {}
-void use_as_services_menu(void*) {}
 #endif
 
 }  // namespace platform

@@ -8,7 +8,7 @@
 #include <QMetaObject>
 #include <QTimer>
 
-#include "platform/app_activation.hpp"
+#include "ui/shell/app_menu_translator.hpp"
 #include "ui/state/store_handle.hpp"
 
 namespace halvane::ui::shell {
@@ -19,7 +19,7 @@ using state::SettingsTab;
 using state::StoreHandle;
 
 // The role places an action in the macOS application menu, or keeps it where it is (no guess
-// from its text), so the bar shows one application menu, ours, whose Quit always quits.
+// from its text), so the bar shows one application menu whose Quit always quits.
 QAction* add_action(QMenu* menu, const QString& text, const QKeySequence& keys,
                     std::function<void()> handler, QAction::MenuRole role = QAction::NoRole) {
   QAction* action = menu->addAction(text);
@@ -44,6 +44,9 @@ void with_active_window(void (*act)(QWidget*)) {
   });
 }
 
+// On macOS Qt takes the about, settings and quit items into the system's application menu, which
+// brings the Services submenu and the hide and show items itself, in the menu's order; items of
+// ours for those would show twice. The menu left here is then empty and stays out of the bar.
 void fill_app_menu(QMenu* menu) {
   add_action(
       menu, QStringLiteral("关于 Halvane"), {},
@@ -53,28 +56,15 @@ void fill_app_menu(QMenu* menu) {
       menu, QStringLiteral("设置…"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
       [] { navigate_to(PageKind::Settings, std::nullopt); }, QAction::PreferencesRole);
   menu->addSeparator();
-#ifdef __APPLE__
-  platform::use_as_services_menu(menu->addMenu(QStringLiteral("服务"))->toNSMenu());
-  menu->addSeparator();
-  add_action(menu, QStringLiteral("隐藏 Halvane"), QKeySequence(Qt::CTRL | Qt::Key_H),
-             platform::hide_app, QAction::ApplicationSpecificRole);
-  // Other applications exist only for the macOS menu's own commands.
-  add_action(menu, QStringLiteral("隐藏其他"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H),
-             platform::hide_other_apps, QAction::ApplicationSpecificRole);
-  add_action(menu, QStringLiteral("全部显示"), {}, platform::unhide_all_apps,
-             QAction::ApplicationSpecificRole);
-#else
+#ifndef __APPLE__
   // Without an application to hide, minimising every window stands in.
-  add_action(
-      menu, QStringLiteral("隐藏 Halvane"), QKeySequence(Qt::CTRL | Qt::Key_H),
-      [] {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-          if (window->isVisible()) window->showMinimized();
-        }
-      },
-      QAction::ApplicationSpecificRole);
-#endif
+  add_action(menu, QStringLiteral("隐藏 Halvane"), QKeySequence(Qt::CTRL | Qt::Key_H), [] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (window->isVisible()) window->showMinimized();
+    }
+  });
   menu->addSeparator();
+#endif
   add_action(
       menu, QStringLiteral("退出界面"), QKeySequence(Qt::CTRL | Qt::Key_Q),
       [] { QApplication::quit(); }, QAction::QuitRole);
@@ -101,6 +91,7 @@ void fill_window_menu(QMenu* menu) {
 }  // namespace
 
 void install_app_menu(QMainWindow* window) {
+  QCoreApplication::installTranslator(new AppMenuTranslator(window));
   QMenuBar* bar = window->menuBar();
   fill_app_menu(bar->addMenu(QStringLiteral("Halvane")));
   fill_edit_menu(bar->addMenu(QStringLiteral("编辑")));

@@ -8,7 +8,8 @@ class QMainWindow;
 
 namespace halvane::ui::shell {
 
-// The menu bar ("Halvane", "编辑", "窗口") and its key bindings on the window. The bindings are
+// The menu bar ("Halvane", "编辑", "窗口") and its key bindings on the window, with the texts of
+// the macOS application menu's own items for as long as the window lives. The bindings are
 // application-wide: they work whichever view has the focus. The command key is Ctrl outside macOS,
 // where the system's Services submenu and hiding or showing other applications do not exist.
 void install_app_menu(QMainWindow* window);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -72,24 +73,23 @@ TEST_F(AppMenuTest, MenusAndKeysWithoutTheMacOnlyItems) {
   }
 }
 
-// On macOS the roles put the application menu's items into the one system application menu;
-// every other item keeps its place whatever its text.
-TEST_F(AppMenuTest, EveryActionCarriesItsMenuRole) {
-  const std::pair<const char*, QAction::MenuRole> roles[] = {
-      {"关于 Halvane", QAction::AboutRole},
-      {"设置…", QAction::PreferencesRole},
-      {"隐藏 Halvane", QAction::ApplicationSpecificRole},
-      {"退出界面", QAction::QuitRole},
-      {"撤销", QAction::NoRole},
-      {"全选", QAction::NoRole},
-      {"最小化", QAction::NoRole},
-      {"关闭窗口", QAction::NoRole},
+// Qt names the items of the macOS application menu itself, by these source texts, and fills in
+// the application's name; the menu must read as ours. "Edit" stays untranslated: Qt adds items
+// of its own to a menu titled with that word's translation.
+TEST_F(AppMenuTest, ApplicationMenuTextsOfTheSystemItems) {
+  const std::pair<const char*, const char*> texts[] = {
+      {"About %1", "关于 Halvane"}, {"Preferences...", "设置…"}, {"Services", "服务"},
+      {"Hide %1", "隐藏 Halvane"},  {"Hide Others", "隐藏其他"}, {"Show All", "全部显示"},
+      {"Quit %1", "退出界面"},
   };
-  for (const auto& [text, role] : roles) {
-    QAction* a = action(QString::fromUtf8(text));
-    ASSERT_NE(a, nullptr) << text;
-    EXPECT_EQ(a->menuRole(), role) << text;
+  for (const char* context : {"MAC_APPLICATION_MENU", "QMenuBar"}) {
+    for (const auto& [source, expected] : texts) {
+      const QString text = QCoreApplication::translate(context, source);
+      const QString shown = text.contains(QLatin1String("%1")) ? text.arg("Halvane") : text;
+      EXPECT_EQ(shown.toStdString(), expected) << context << " " << source;
+    }
   }
+  EXPECT_EQ(QCoreApplication::translate("QCocoaMenu", "Edit").toStdString(), "Edit");
 }
 
 TEST_F(AppMenuTest, SettingsAndAboutWaitForSignInAndRegistration) {

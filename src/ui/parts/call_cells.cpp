@@ -170,12 +170,13 @@ QWidget* call_kind_pill(std::string_view kind) {
 
 QWidget* render_command_line(const api::CallEvent& call) {
   auto* row = new QWidget;
-  row->setFont(style::mono_font(12.5));
   auto* layout = widgets::hbox(row);
   const std::string_view prompt = command_prompt(call.kind);
   if (!prompt.empty()) {
     QLabel* mark = widgets::plain_label(QString::fromUtf8(prompt.data(), qsizetype(prompt.size())));
-    mark->setFont(style::font_weight(600));
+    QFont mark_font = style::mono_font(12.5);
+    mark_font.setWeight(QFont::DemiBold);
+    mark->setFont(mark_font);
     widgets::set_ink(mark, Role::accent);
     mark->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     layout->addWidget(mark, 0, Qt::AlignVCenter);
@@ -186,6 +187,7 @@ QWidget* render_command_line(const api::CallEvent& call) {
   auto* text = new widgets::ElidedLabel(
       QString::fromStdString(has_summary ? one_line(text::mask_secrets(call.summary)) : call.tool));
   text->setObjectName("call-title");
+  text->setFont(style::mono_font(12.5));
   widgets::set_ink(text, ink);
   widgets::grows(text);
   layout->addWidget(text, 1, Qt::AlignVCenter);

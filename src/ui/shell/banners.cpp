@@ -28,7 +28,7 @@ QWidget* just_updated_body(const std::string& version, const std::optional<std::
   auto* column = new QWidget;
   auto* layout = widgets::vbox(column, 2);
   QLabel* headline = widgets::plain_label(QStringLiteral("已更新到 %1").arg(qs(version)));
-  headline->setFont(style::font_weight(500));
+  headline->setFont(style::font_px(13, 500));
   headline->setWordWrap(true);
   layout->addWidget(headline);
   if (notes) {

@@ -54,6 +54,16 @@ QString ink_rules(const Pal& p) {
   return out;
 }
 
+// A style sheet takes over font inheritance: a widget it styles starts from the application's
+// font, not its parent's, and gets the font it had when first styled back whenever it is styled
+// again (a theme switch, a change of ink). So the UI font is the application's, and a text's own
+// size, weight and face are set on the text itself.
+void use_ui_font() {
+  QFont font(ui_family());
+  font.setPixelSize(14);
+  if (QGuiApplication::font() != font) QGuiApplication::setFont(font);
+}
+
 }  // namespace
 
 ThemeMode theme_mode_from_text(std::string_view text) {
@@ -103,9 +113,7 @@ bool apply_appearance(QWidget* window, ThemeMode mode) {
 }
 
 void apply_theme_tokens(QWidget* window, const Pal& p) {
-  QFont font(ui_family());
-  font.setPixelSize(14);
-  window->setFont(font);
+  use_ui_font();
   window->setPalette(widget_palette(p));
   window->setStyleSheet(style_sheet(p));
   window->update();

@@ -28,8 +28,8 @@ bool system_is_dark();
 // themed before. Returns whether the palette was replaced.
 bool apply_appearance(QWidget* window, ThemeMode mode);
 
-// Themes one window (and everything inside it) from a palette: style sheet, widget palette and
-// the UI font.
+// Themes one window (and everything inside it) from a palette: style sheet and widget palette.
+// The UI font becomes the application's, the font every widget starts from.
 void apply_theme_tokens(QWidget* window, const Pal& p);
 
 // The one style sheet of a window, generated from the palette.

@@ -16,12 +16,12 @@ Link::Link(const QString& id, const QString& text, QWidget* parent) : QWidget(pa
   setObjectName(id);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
-  setFont(style::font_px(13));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
   label_ = plain_label(text);
+  label_->setFont(style::font_px(13));
   label_->setWordWrap(false);
   set_ink(label_, style::Role::accent);
   layout->addWidget(label_, 0, Qt::AlignVCenter);

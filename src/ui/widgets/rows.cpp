@@ -110,6 +110,7 @@ Box* kv_row(const QString& label, QWidget* value, bool last) {
   row->setFont(style::font_px(13));
   auto* layout = widgets::hbox(row, 16, {0, 10, 0, 10});
   QLabel* key = widgets::plain_label(label);
+  key->setFont(style::font_px(13));
   widgets::set_ink(key, style::Role::text_muted);
   key->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   layout->addWidget(key, 0, Qt::AlignVCenter);

@@ -78,6 +78,7 @@ widgets::Box* callout(style::Tone tone, std::variant<QString, QWidget*> content,
   QWidget* body = nullptr;
   if (auto* text = std::get_if<QString>(&content)) {
     QLabel* label = widgets::plain_label(*text);
+    label->setFont(style::font_px(13));
     label->setWordWrap(true);
     widgets::set_ink(label, style::Role::text);
     body = label;

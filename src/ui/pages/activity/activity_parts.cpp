@@ -34,20 +34,24 @@ QWidget* render_tab(const QString& id, ActivityTab tab, bool selected, Icon icon
   }
   auto* box = new widgets::ClickBox(look);
   box->setObjectName(id);
-  box->setFont(style::font_px(13, selected ? 500 : 400));
+  const QFont font = style::font_px(13, selected ? 500 : 400);
   auto* layout = widgets::hbox(box, 6, {14, 6, 14, 6});
   layout->addWidget(widgets::icon(icon, selected ? Role::accent : Role::text_muted, 15), 0,
                     Qt::AlignVCenter);
   QLabel* text = widgets::plain_label(label);
   text->setObjectName(id + QStringLiteral("-label"));
+  text->setFont(font);
   widgets::set_ink(text, selected ? Role::text : Role::text_muted);
   if (!selected) {
     new widgets::PointerWatch(
         box, [text](bool over) { widgets::set_ink(text, over ? Role::text : Role::text_muted); });
   }
   layout->addWidget(text, 0, Qt::AlignVCenter);
-  if (badge)
-    layout->addWidget(widgets::count_badge(badge->first, badge->second), 0, Qt::AlignVCenter);
+  if (badge) {
+    QLabel* count = widgets::count_badge(badge->first, badge->second);
+    count->setFont(style::font_px(11, font.weight()));
+    layout->addWidget(count, 0, Qt::AlignVCenter);
+  }
   QObject::connect(box, &widgets::ClickBox::clicked, box, [on_select, tab] { on_select(tab); });
   return box;
 }
@@ -64,6 +68,7 @@ QWidget* dot(Role colour) {
 QLabel* figure(const QString& id, const QString& text, Role ink) {
   QLabel* label = widgets::plain_label(text);
   label->setObjectName(id);
+  label->setFont(style::font_px(12.5));
   widgets::set_ink(label, ink);
   return label;
 }

@@ -56,10 +56,10 @@ StatCard::StatCard(const QString& id, const QString& label, Icon icon) {
   widgets::grows(this);
   auto* layout = widgets::vbox(this, 2, {17, 15, 17, 15});
   auto* label_row = new QWidget;
-  label_row->setFont(style::font_px(12));
   auto* label_layout = widgets::hbox(label_row, 5);
   if (icon != Icon::none) label_layout->addWidget(widgets::icon(icon, Role::text_muted, 13));
   QLabel* label_text = widgets::plain_label(label);
+  label_text->setFont(style::font_px(12));
   widgets::set_ink(label_text, Role::text_muted);
   label_layout->addWidget(label_text, 1);
   layout->addWidget(label_row);

@@ -79,7 +79,6 @@ QWidget* card_header(QWidget* title, const QString& link_id, const QString& link
 
 QWidget* calls_title(bool calls_error) {
   auto* title = new QWidget;
-  title->setFont(style::font_px(14, 600));
   auto* layout = widgets::hbox(title, 8);
   BoxLook dot_look;
   dot_look.fill = Fill{calls_error ? Role::text_faint : Role::ok};
@@ -89,6 +88,7 @@ QWidget* calls_title(bool calls_error) {
   dot->setFixedSize(8, 8);
   layout->addWidget(dot, 0, Qt::AlignVCenter);
   QLabel* text = widgets::plain_label("最近活动");
+  text->setFont(style::font_px(14, 600));
   widgets::set_ink(text, Role::text);
   layout->addWidget(text, 1, Qt::AlignVCenter);
   return title;

@@ -11,6 +11,7 @@
 #include "text/display_forms.hpp"
 #include "ui/pages/settings/about_section.hpp"
 #include "ui/pages/settings/settings_widgets.hpp"
+#include "ui/style/font.hpp"
 #include "ui/widgets/btn.hpp"
 #include "ui/widgets/button.hpp"
 #include "ui/widgets/flex.hpp"
@@ -51,6 +52,7 @@ QWidget* pill_with_text(widgets::Box* pill, const QString& text) {
   auto* row = widgets::hbox(holder, 8);
   row->addWidget(pill, 0, Qt::AlignVCenter);
   QLabel* label = widgets::plain_label(text);
+  label->setFont(style::font_px(13));
   widgets::set_ink(label, style::Role::text);
   row->addWidget(label, 0, Qt::AlignVCenter);
   row->addStretch(1);

@@ -4,6 +4,7 @@
 #include <QLayout>
 #include <QVBoxLayout>
 
+#include "ui/style/font.hpp"
 #include "ui/widgets/flex.hpp"
 #include "ui/widgets/label.hpp"
 #include "ui/widgets/small_controls.hpp"
@@ -51,6 +52,7 @@ QLabel* spaced_hint(const QString& text) {
 QWidget* value_text(const QString& text) {
   auto* holder = new QWidget;
   QLabel* label = widgets::selectable(text);
+  label->setFont(style::font_px(13));
   widgets::set_ink(label, style::Role::text);
   widgets::vbox(holder)->addWidget(label);
   return holder;

@@ -1,5 +1,6 @@
 #include "ui/widgets/rows.hpp"
 
+#include <QGridLayout>
 #include <QLabel>
 
 #include "ui/style/font.hpp"
@@ -139,10 +140,36 @@ QWidget* toolbar_row(QWidget* child) {
 QWidget* form_field(const QString& label, QWidget* input, const std::optional<QString>& hint_text) {
   auto* field = new QWidget;
   auto* layout = widgets::vbox(field, 6);
-  layout->addWidget(text_label(label, style::Role::text, style::font_px(13, 500)));
+  layout->addWidget(field_label(label));
   layout->addWidget(input);
   if (hint_text) layout->addWidget(hint(*hint_text));
   return field;
+}
+
+QLabel* field_label(const QString& text) {
+  return text_label(text, style::Role::text, style::font_px(13, 500));
+}
+
+QWidget* form_field_pair(const FormField& left, const FormField& right, int gap) {
+  auto* row = new QWidget;
+  auto* grid = new QGridLayout(row);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(gap);
+  grid->setVerticalSpacing(6);
+  int column = 0;
+  for (const FormField* field : {&left, &right}) {
+    QLabel* label = field_label(field->label);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    grid->addWidget(label, 0, column);
+    grid->addWidget(field->input, 1, column);
+    if (field->hint) {
+      QLabel* hint_label = hint(*field->hint);
+      hint_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      grid->addWidget(hint_label, 2, column);
+    }
+    grid->setColumnStretch(column++, 1);
+  }
+  return row;
 }
 
 QWidget* empty_state(const QString& message) {

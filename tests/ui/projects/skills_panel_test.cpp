@@ -142,6 +142,17 @@ TEST_F(SkillsPanelTest, ElevenSkillsMakeTwoPages) {
   EXPECT_EQ(find("sk-row-1"), nullptr);
 }
 
+// In a page about as narrow as the smallest window's, the two hints wrap to different heights;
+// the inputs above them still share their line.
+TEST_F(SkillsPanelTest, TheFormsTwoInputsShareTheirLineInANarrowPage) {
+  window_.resize(460, 900);
+  open_panel(listing(api::Json::array()));
+  click("sk-new");
+  settle();
+  const auto top = [this](const char* id) { return find(id)->mapTo(&window_, QPoint(0, 0)).y(); };
+  EXPECT_EQ(top("sk-name"), top("sk-description"));
+}
+
 TEST_F(SkillsPanelTest, CreateSendsOnceEmptiesAndClosesTheForm) {
   SkillsPanel* panel = open_panel(listing(api::Json::array(), false));
   EXPECT_FALSE(find("sk-form")->isVisibleTo(page_));

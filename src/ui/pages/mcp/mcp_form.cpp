@@ -1,6 +1,5 @@
 #include "ui/pages/mcp/mcp_form.hpp"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -36,13 +35,6 @@ using widgets::qs;
 
 constexpr const char* kKeepPlaceholder = "已保存，留空则不改";
 
-QLabel* field_label(const QString& text) {
-  QLabel* label = widgets::plain_label(text);
-  label->setFont(style::font_px(13, 500));
-  widgets::set_ink(label, style::Role::text);
-  return label;
-}
-
 // A row of widgets with the first taking the free width.
 QWidget* input_row(QWidget* input, QWidget* button, int gap) {
   auto* row = new QWidget;
@@ -58,37 +50,6 @@ QWidget* two_columns(QWidget* left, QWidget* right, int gap) {
   auto* layout = widgets::hbox(row, gap);
   layout->addWidget(left, 1);
   layout->addWidget(right, 1);
-  return row;
-}
-
-struct Field {
-  QString label;
-  QWidget* input;
-  std::optional<QString> hint;
-};
-
-// Two form fields side by side in equal columns, 16 px apart. Their labels, inputs and hints
-// share rows, so the inputs line up even when one label's script sets it taller ("ID" and "名称"
-// come from different fonts).
-QWidget* two_fields(const Field& left, const Field& right) {
-  auto* row = new QWidget;
-  auto* grid = new QGridLayout(row);
-  grid->setContentsMargins(0, 0, 0, 0);
-  grid->setHorizontalSpacing(16);
-  grid->setVerticalSpacing(6);
-  int column = 0;
-  for (const Field* field : {&left, &right}) {
-    QLabel* label = field_label(field->label);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    grid->addWidget(label, 0, column);
-    grid->addWidget(field->input, 1, column);
-    if (field->hint) {
-      QLabel* hint = widgets::hint(*field->hint);
-      hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-      grid->addWidget(hint, 2, column);
-    }
-    grid->setColumnStretch(column++, 1);
-  }
   return row;
 }
 
@@ -156,11 +117,11 @@ McpForm::McpForm(state::Store& store, Mcp* page, std::vector<api::McpProvider> s
         false);
     body_->addWidget(kind_bar_, 0, Qt::AlignLeft);
   }
-  body_->addWidget(
-      two_fields({QStringLiteral("ID"), id_input_,
-                  e ? QStringLiteral("编辑时 ID 不可更改")
-                    : QStringLiteral("小写字母、数字、点、下划线或连字符；不会覆盖已有 ID")},
-                 {QStringLiteral("名称"), name_input_, std::nullopt}));
+  body_->addWidget(widgets::form_field_pair(
+      {QStringLiteral("ID"), id_input_,
+       e ? QStringLiteral("编辑时 ID 不可更改")
+         : QStringLiteral("小写字母、数字、点、下划线或连字符；不会覆盖已有 ID")},
+      {QStringLiteral("名称"), name_input_, std::nullopt}, 16));
   local_ = build_local();
   remote_ = build_remote();
   body_->addWidget(local_);
@@ -198,11 +159,12 @@ QWidget* McpForm::build_local() {
   auto* column = widgets::vbox(group, 14);
   exe_button_ = button(QStringLiteral("mcp-exe"), QStringLiteral("浏览…"));
   cwd_button_ = button(QStringLiteral("mcp-cwd"), QStringLiteral("浏览…"));
-  column->addWidget(
-      two_fields({QStringLiteral("可执行文件"), input_row(executable_input_, exe_button_, 8),
-                  QStringLiteral("绝对路径，或 npx、uvx、python 这类命令名（保存时自动查找）。")},
-                 {QStringLiteral("工作目录"), input_row(cwd_input_, cwd_button_, 8),
-                  QStringLiteral("可留空。")}));
+  column->addWidget(widgets::form_field_pair(
+      {QStringLiteral("可执行文件"), input_row(executable_input_, exe_button_, 8),
+       QStringLiteral("绝对路径，或 npx、uvx、python 这类命令名（保存时自动查找）。")},
+      {QStringLiteral("工作目录"), input_row(cwd_input_, cwd_button_, 8),
+       QStringLiteral("可留空。")},
+      16));
   column->addWidget(
       widgets::form_field(QStringLiteral("参数"), args_input_,
                           QStringLiteral("每行一个参数，空行和前后空格保留；清空表示无参数")));
@@ -222,7 +184,7 @@ QWidget* McpForm::build_remote() {
   auto* url_field = new QWidget;
   url_field_ = widgets::vbox(url_field, 6);
   probe_button_ = button(QStringLiteral("mcp-probe"), QStringLiteral("检测"));
-  url_field_->addWidget(field_label(QStringLiteral("服务地址")));
+  url_field_->addWidget(widgets::field_label(QStringLiteral("服务地址")));
   url_field_->addWidget(input_row(url_input_, probe_button_, 8));
   url_field_->addWidget(
       widgets::hint(QStringLiteral("MCP 服务的网址。点「检测」看看能不能连上、要不要登录。")));
@@ -230,7 +192,7 @@ QWidget* McpForm::build_remote() {
 
   auto* auth_field = new QWidget;
   auto* auth_column = widgets::vbox(auth_field, 6);
-  auth_column->addWidget(field_label(QStringLiteral("登录方式")));
+  auth_column->addWidget(widgets::field_label(QStringLiteral("登录方式")));
   auth_bar_ = widgets::segmented<bool>(
       QStringLiteral("mcp-auth"),
       {{QStringLiteral("无需登录 / 请求头"), false}, {QStringLiteral("OAuth 登录"), true}}, oauth_,

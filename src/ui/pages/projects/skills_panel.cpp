@@ -124,18 +124,12 @@ QWidget* SkillsPanel::build_form() {
   auto* form = new widgets::Box(form_look());
   form->setObjectName("sk-form");
   auto* column = widgets::vbox(form, 12, {14, 14, 14, 14});
-  auto* fields = new QWidget;
-  auto* row = widgets::hbox(fields, 14);
   name_input_ = widgets::text_input("sk-name", "build-guide");
   description_input_ = widgets::text_input("sk-description", "构建、测试和发布本项目的步骤");
-  row->addWidget(widgets::form_field(
-                     "名称", name_input_,
-                     QStringLiteral("同时作为文件夹名；起个直白的名字，AI 助手会按名字找到它。")),
-                 1);
-  row->addWidget(widgets::form_field("说明", description_input_,
-                                     QStringLiteral("用一句话告诉 AI 助手什么时候该读它。")),
-                 1);
-  column->addWidget(fields);
+  column->addWidget(widgets::form_field_pair(
+      {"名称", name_input_,
+       QStringLiteral("同时作为文件夹名；起个直白的名字，AI 助手会按名字找到它。")},
+      {"说明", description_input_, QStringLiteral("用一句话告诉 AI 助手什么时候该读它。")}, 14));
   for (QLineEdit* input : {name_input_, description_input_}) {
     connect(input, &QLineEdit::textChanged, this, [this] { renders_.request(); });
     connect(input, &QLineEdit::returnPressed, this, [this] { request_project_skill_create(); });

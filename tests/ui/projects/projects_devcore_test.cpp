@@ -16,9 +16,10 @@ TEST_F(ProjectsAgainstDevCore, AddTheSameFolderTwiceThenRename) {
   EXPECT_TRUE(page_->error().empty());
 
   add_through_picker(folder);
-  ASSERT_TRUE(wait_for([&] { return !page_->error().empty() && !page_->busy(); }));
+  // The page renders after the reply is applied, so wait for the callout itself.
+  ASSERT_TRUE(wait_for(
+      [&] { return !page_->error().empty() && !page_->busy() && find("proj-error") != nullptr; }));
   EXPECT_EQ(page_->error(), "这个文件夹已经添加过了。");
-  ASSERT_NE(find("proj-error"), nullptr);
   bool shown = false;
   for (auto* l : find("proj-error")->findChildren<QLabel*>()) {
     shown |= l->text() == "这个文件夹已经添加过了。";

@@ -220,8 +220,11 @@ TEST_F(JobsAgainstDevCore, StoppingASimulatedJobAndTheRefusalForOneThatEndedMean
   ASSERT_TRUE(
       wait_for([&] { return api::get_job_detail(second->job_id).value().status == "stopped"; }));
   store_->answer_confirm_yes();
-  ASSERT_TRUE(wait_for([&] { return panel_->state().stop_error == "这个后台任务已经结束了。"; }));
-  EXPECT_NE(find("jobs-error"), nullptr);
+  // The panel renders after the reply is applied, so wait for the error box itself.
+  EXPECT_TRUE(wait_for([&] {
+    return panel_->state().stop_error == "这个后台任务已经结束了。" &&
+           find("jobs-error") != nullptr;
+  }));
 }
 
 // Two jobs of the core's record, the older in a project and the newer in none (the core ends

@@ -69,7 +69,7 @@ style::Ink icon_ink(bool selected) { return selected ? Role::accent : Role::text
 QWidget* heading_widget(const std::string& group) {
   QLabel* label = widgets::plain_label(qs(group));
   label->setWordWrap(false);
-  label->setFont(style::font_px(11, 600));
+  style::set_face(label, {11, 600});
   label->setContentsMargins(10, 8, 10, 4);
   widgets::set_ink(label, Role::text_faint);
   return label;
@@ -93,7 +93,7 @@ QWidget* key_chip(const QString& key) {
   auto* chip = new widgets::Box(look);
   QLabel* label = widgets::plain_label(key);
   label->setWordWrap(false);
-  label->setFont(style::font_px(11));
+  style::set_face(label, {11});
   widgets::set_ink(label, Role::text_muted);
   widgets::hbox(chip, 0, {5, 1, 5, 1})->addWidget(label);
   return chip;
@@ -105,12 +105,10 @@ QWidget* footer() {
   look.border_sides = widgets::kTop;
   auto* bar = new widgets::Box(look);
   bar->setObjectName(QStringLiteral("palette-footer"));
-  bar->setFont(style::font_px(12));
   auto* row = widgets::hbox(bar, 8, {14, 8, 14, 8});
   const auto hint = [row](const QString& text) {
-    QLabel* label = widgets::plain_label(text);
+    QLabel* label = widgets::inked_label(text, {12}, Role::text_muted);
     label->setWordWrap(false);
-    widgets::set_ink(label, Role::text_muted);
     row->addWidget(label);
   };
   row->addWidget(key_chip(QStringLiteral("↑")));
@@ -212,7 +210,7 @@ Palette::Palette(state::Store& store, PaletteLabels labels, QWidget* parent)
       rows_layout, [this](const PaletteLine& line) { return line_widget(line); }, update_line);
 
   QLabel* empty_text = widgets::plain_label(QStringLiteral("没有匹配的页面、项目或操作"));
-  empty_text->setFont(style::font_px(13));
+  style::set_face(empty_text, {13});
   widgets::set_ink(empty_text, Role::text_muted);
   empty_ = new QWidget;
   empty_->setObjectName(QStringLiteral("palette-empty"));
@@ -241,18 +239,16 @@ QWidget* Palette::line_widget(const PaletteLine& line) {
   auto* box = new widgets::ClickBox(line_look(line.selected));
   box->setObjectName(qs(item_id(line.index)));
   box->setFixedHeight(40);
-  box->setFont(style::font_px(14));
   auto* row = widgets::hbox(box, 10, {10, 0, 10, 0});
   row->addWidget(new widgets::IconView(line.icon, icon_ink(line.selected), 17));
-  QLabel* title = widgets::plain_label(qs(line.title));
+  QLabel* title = widgets::inked_label(qs(line.title), {14}, Role::text);
   title->setObjectName(QStringLiteral("pal-title"));
   title->setWordWrap(false);
-  widgets::set_ink(title, Role::text);
   row->addWidget(title);
   if (line.subtitle) {
     auto* subtitle = new widgets::ElidedLabel(qs(*line.subtitle));
     subtitle->setObjectName(QStringLiteral("pal-subtitle"));
-    subtitle->setFont(style::font_px(12.5));
+    style::set_face(subtitle, {12.5});
     widgets::set_ink(subtitle, Role::text_muted);
     widgets::grows(subtitle);
     row->addWidget(subtitle, 1);

@@ -40,7 +40,7 @@ void fix_size(QWidget* cell, int width) { cell->setFixedSize(width, cell->sizeHi
 
 widgets::ElidedLabel* line(const QString& text, Role ink, double px) {
   auto* label = new widgets::ElidedLabel(text);
-  label->setFont(style::font_px(px));
+  style::set_face(label, {px});
   widgets::set_ink(label, ink);
   return label;
 }
@@ -159,7 +159,7 @@ QWidget* call_kind_pill(std::string_view kind) {
   layout->addWidget(widgets::icon(kind_icon(kind), colours.pill_text, 12), 0, Qt::AlignVCenter);
   QLabel* text =
       widgets::plain_label(QString::fromUtf8(label.label.data(), qsizetype(label.label.size())));
-  text->setFont(style::font_px(11.5, 500));
+  style::set_face(text, {11.5, 500});
   widgets::set_ink(text, colours.pill_text);
   layout->addWidget(text, 0, Qt::AlignVCenter);
   auto* column = new QWidget;
@@ -174,9 +174,7 @@ QWidget* render_command_line(const api::CallEvent& call) {
   const std::string_view prompt = command_prompt(call.kind);
   if (!prompt.empty()) {
     QLabel* mark = widgets::plain_label(QString::fromUtf8(prompt.data(), qsizetype(prompt.size())));
-    QFont mark_font = style::mono_font(12.5);
-    mark_font.setWeight(QFont::DemiBold);
-    mark->setFont(mark_font);
+    style::set_face(mark, style::mono_face(12.5, QFont::DemiBold));
     widgets::set_ink(mark, Role::accent);
     mark->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     layout->addWidget(mark, 0, Qt::AlignVCenter);
@@ -187,7 +185,7 @@ QWidget* render_command_line(const api::CallEvent& call) {
   auto* text = new widgets::ElidedLabel(
       QString::fromStdString(has_summary ? one_line(text::mask_secrets(call.summary)) : call.tool));
   text->setObjectName("call-title");
-  text->setFont(style::mono_font(12.5));
+  style::set_face(text, style::mono_face(12.5));
   widgets::set_ink(text, ink);
   widgets::grows(text);
   layout->addWidget(text, 1, Qt::AlignVCenter);

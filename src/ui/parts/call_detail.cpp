@@ -38,6 +38,8 @@ constexpr int kTailHeight = 280;
 constexpr int kBlockRowHeight = 220;
 constexpr const char* kJobStateId = "detail-job-state";
 constexpr const char* kStartedAgoId = "detail-started-ago";
+// The facts, fields and list items of a call's detail.
+constexpr style::Face kDetailFace{12.5};
 
 QString started_ago_text(const std::string& ago) { return qs("（" + ago + "）"); }
 
@@ -46,15 +48,11 @@ QString with_id(const char* prefix, std::uint64_t id) {
 }
 
 QLabel* faint(const QString& text) {
-  QLabel* label = widgets::plain_label(text);
-  widgets::set_ink(label, Role::text_faint);
-  return label;
+  return widgets::inked_label(text, kDetailFace, Role::text_faint);
 }
 
 QLabel* plain(const QString& text, Role ink) {
-  QLabel* label = widgets::plain_label(text);
-  widgets::set_ink(label, ink);
-  return label;
+  return widgets::inked_label(text, kDetailFace, ink);
 }
 
 // A value and the faint remark after it, as one fact's value.
@@ -76,7 +74,7 @@ QWidget* exit_code_value(const api::CallEvent& call) {
   const std::int64_t code = *call.exit_code;
   const api::CallState state = api::call_state_of(call);
   QLabel* value = plain(QString::number(code), exit_code_ink(call));
-  value->setFont(style::font_weight(600));
+  style::set_face(value, {kDetailFace.px, 600});
   value->setObjectName("call-exit");
   if (state == api::CallState::Ok && code != 0) return value_with_remark(value, "（符合预期）");
   return value;
@@ -86,10 +84,9 @@ QWidget* facts_line(const CallRowModel& m, const std::optional<fmt::CallArgs>& a
                     const std::shared_ptr<const CallRowContext>& context) {
   const api::CallEvent& call = m.call;
   auto* line = new QWidget;
-  line->setFont(style::font_px(12.5));
   auto* layout = new widgets::WrapRow(line, 18, 6, {0, 8, 0, 4});
   QLabel* tool = widgets::code_inline(qs(call.tool));
-  tool->setFont(style::mono_font(11.5));
+  style::set_face(tool, style::mono_face(11.5));
   layout->add(call_fact("工具", tool));
   if (const auto client = text::client_label(call.client)) {
     QWidget* value = plain(qs(*client), Role::text);
@@ -151,7 +148,7 @@ QWidget* raw_toggle(const CallRowModel& m, const std::shared_ptr<const CallRowCo
   auto* chevron = new Chevron(12, m.raw_open);
   layout->addWidget(chevron, 0, Qt::AlignVCenter);
   QLabel* label = plain("原始数据", Role::text_muted);
-  label->setFont(style::font_px(12, 600));
+  style::set_face(label, {12, 600});
   layout->addWidget(label, 0, Qt::AlignVCenter);
   layout->addStretch(1);
   QObject::connect(toggle, &widgets::ClickBox::clicked, toggle,
@@ -200,7 +197,6 @@ QWidget* detail_section(const QString& title, bool alert, QWidget* body) {
 QWidget* render_field_rows(const std::vector<fmt::FieldRow>& rows, const QString& id_prefix) {
   auto* box = new QWidget;
   box->setObjectName(id_prefix);
-  box->setFont(style::font_px(12.5));
   auto* layout = widgets::vbox(box, 5);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const fmt::FieldRow& row = rows[i];
@@ -220,6 +216,7 @@ QWidget* render_field_rows(const std::vector<fmt::FieldRow>& rows, const QString
     columns->addWidget(label, 0, Qt::AlignTop);
     QLabel* value =
         row.mono ? widgets::mono_selectable(qs(row.value), 12) : widgets::selectable(qs(row.value));
+    if (!row.mono) style::set_face(value, kDetailFace);
     value->setWordWrap(true);
     widgets::set_ink(value, Role::text);
     widgets::grows(value);
@@ -231,7 +228,6 @@ QWidget* render_field_rows(const std::vector<fmt::FieldRow>& rows, const QString
 
 QWidget* render_item_list(const std::vector<fmt::ListItem>& items) {
   auto* box = new QWidget;
-  box->setFont(style::font_px(12.5));
   auto* layout = widgets::vbox(box, 4);
   for (const fmt::ListItem& item : items) {
     auto* line = new QWidget;
@@ -243,7 +239,7 @@ QWidget* render_item_list(const std::vector<fmt::ListItem>& items) {
     columns->addWidget(text, 1, Qt::AlignTop);
     if (item.detail) {
       QLabel* detail = faint(qs(*item.detail));
-      detail->setFont(style::font_px(11.5));
+      style::set_face(detail, {11.5});
       columns->addWidget(detail, 0, Qt::AlignTop);
     }
     layout->addWidget(line);
@@ -289,7 +285,7 @@ QWidget* render_call_detail(const CallRowModel& m,
 
   if (shows_message_section(call)) {
     QLabel* message = widgets::selectable(qs(text::mask_secrets(*call.message)));
-    message->setFont(style::font_px(13));
+    style::set_face(message, {13});
     message->setWordWrap(true);
     layout->addWidget(detail_section("说明", state == api::CallState::Error, message));
   }

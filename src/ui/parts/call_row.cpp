@@ -112,7 +112,7 @@ CallRowFrame* render_frame(const CallRowModel& m,
   lines->addWidget(render_command_line(call));
   auto* note = new widgets::ElidedLabel(QString{});
   note->setObjectName(kNoteId);
-  note->setFont(style::font_px(12));
+  style::set_face(note, {12});
   show_note(note, m.note);
   lines->addWidget(note);
   widgets::grows(middle);
@@ -235,12 +235,12 @@ QWidget* time_group_header(const QString& label, std::size_t count, bool first) 
   header->setObjectName(QStringLiteral("group-") + label);
   auto* layout = widgets::hbox(header, 8, {16, first ? 6 : 7, 16, 5});
   QLabel* name = widgets::plain_label(label);
-  name->setFont(style::font_px(11.5, 600));
+  style::set_face(name, {11.5, 600});
   widgets::set_ink(name, Role::text_muted);
   layout->addWidget(name, 0, Qt::AlignVCenter);
   QLabel* number = widgets::plain_label(QString::number(count));
   number->setObjectName("group-count");
-  number->setFont(style::font_px(11.5, 500));
+  style::set_face(number, {11.5, 500});
   widgets::set_ink(number, Role::text_muted);
   layout->addWidget(number, 0, Qt::AlignVCenter);
   layout->addStretch(1);

@@ -44,10 +44,10 @@ widgets::BoxLook card_look() {
   return look;
 }
 
-QLabel* line(const std::string& text, int weight = 0) {
-  QLabel* label = widgets::plain_label(qs(text));
-  label->setFont(style::font_px(weight ? 14 : 12.5, weight));
-  widgets::set_ink(label, weight ? Role::text : Role::text_muted);
+// A computer's name line (14 px in its weight), or without a weight a muted 12.5 px detail line.
+QLabel* line(const std::string& text, std::optional<int> weight = std::nullopt) {
+  QLabel* label = weight ? widgets::inked_label(qs(text), {14, *weight}, Role::text)
+                         : widgets::inked_label(qs(text), {12.5}, Role::text_muted);
   label->setWordWrap(true);
   widgets::grows(label);
   return label;

@@ -43,9 +43,7 @@ widgets::Box* result_box(std::optional<Role> towards) {
     look.border = style::mix(p[Role::border], p[*towards], 0.35f);
   }
   look.radius = 11;
-  auto* box = new widgets::Box(look);
-  box->setFont(style::font_px(13));
-  return box;
+  return new widgets::Box(look);
 }
 
 // The box keeps 14 px from what stands above it.
@@ -56,10 +54,9 @@ QWidget* spaced(widgets::Box* box) {
   return holder;
 }
 
-QLabel* ink_label(const QString& text, Role ink) {
-  QLabel* label = widgets::plain_label(text);
+QLabel* ink_label(const QString& text, Role ink, int weight = QFont::Normal) {
+  QLabel* label = widgets::inked_label(text, {13, weight}, ink);
   label->setWordWrap(true);
-  widgets::set_ink(label, ink);
   return label;
 }
 
@@ -80,8 +77,7 @@ QWidget* step_row(const api::SelfTestStep& step) {
   mark_cell->setFixedWidth(18);
   widgets::vbox(mark_cell, 0, {0, 2, 0, 0})->addWidget(marker(state), 0, Qt::AlignHCenter);
   layout->addWidget(mark_cell, 0, Qt::AlignTop);
-  QLabel* label = ink_label(QString::fromStdString(step.label), row_ink);
-  label->setFont(style::font_weight(600));
+  QLabel* label = ink_label(QString::fromStdString(step.label), row_ink, 600);
   label->setFixedWidth(110);
   layout->addWidget(label, 0, Qt::AlignTop);
   QLabel* detail = ink_label(QString::fromStdString(step.detail), detail_ink);
@@ -152,8 +148,7 @@ QWidget* SelfTestPanel::result_panel() {
   auto* layout = widgets::vbox(box, 0, {14, 12, 14, 12});
   auto* header = new QWidget;
   auto* header_row = widgets::hbox(header, 8);
-  QLabel* title = ink_label(verdict.title, verdict.title_ink);
-  title->setFont(style::font_weight(600));
+  QLabel* title = ink_label(verdict.title, verdict.title_ink, 600);
   widgets::grows(title);
   header_row->addWidget(title, 1, Qt::AlignVCenter);
   auto* close = widgets::icon_btn("selftest-close", style::Icon::x, "关闭测试结果");

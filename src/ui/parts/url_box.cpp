@@ -53,7 +53,7 @@ UrlBox::UrlBox(std::string address, CopySource source, QWidget* parent)
     : widgets::Box(url_box_look(), parent), address_(std::move(address)), source_(source) {
   row_ = widgets::hbox(this, 8, {14, 6, 6, 6});
   text_ = widgets::selectable(QString());
-  text_->setFont(style::mono_font(12));
+  style::set_face(text_, style::mono_face(12));
   text_->setWordWrap(true);
   widgets::grows(text_);
   row_->addWidget(text_, 1, Qt::AlignVCenter);

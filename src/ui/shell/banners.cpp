@@ -28,12 +28,12 @@ QWidget* just_updated_body(const std::string& version, const std::optional<std::
   auto* column = new QWidget;
   auto* layout = widgets::vbox(column, 2);
   QLabel* headline = widgets::plain_label(QStringLiteral("已更新到 %1").arg(qs(version)));
-  headline->setFont(style::font_px(13, 500));
+  style::set_face(headline, {13, 500});
   headline->setWordWrap(true);
   layout->addWidget(headline);
   if (notes) {
     QLabel* text = widgets::plain_label(qs(*notes));
-    text->setFont(style::font_px(12.5));
+    style::set_face(text, {12.5});
     text->setWordWrap(true);
     layout->addWidget(text);
   }

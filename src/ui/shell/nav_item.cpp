@@ -22,7 +22,7 @@ using style::Role;
 QLabel* count_pill(std::uint64_t count) {
   QLabel* pill = widgets::plain_label(QString::number(count));
   pill->setObjectName(QStringLiteral("nav-badge"));
-  pill->setFont(style::font_px(11.5, 600));
+  style::set_face(pill, {11.5, 600});
   pill->setAlignment(Qt::AlignCenter);
   pill->setMinimumWidth(20);
   pill->setFixedHeight(20);
@@ -57,7 +57,6 @@ NavItem::NavItem(const QString& label, style::Icon icon, std::optional<std::uint
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
   setFixedHeight(36);
-  setFont(style::font_px(14, current ? 500 : 0));
   const Role ink = current ? Role::text : Role::text_muted;
   auto* row = widgets::hbox(this, 10, {kInset + 10, 0, kInset + 10, 0});
   auto* glyph = widgets::icon(icon, current ? Role::accent : Role::text_muted, 18);
@@ -70,9 +69,8 @@ NavItem::NavItem(const QString& label, style::Icon icon, std::optional<std::uint
     return;
   }
   row->addWidget(glyph);
-  QLabel* text = widgets::plain_label(label);
+  QLabel* text = widgets::inked_label(label, {14, current ? 500 : 400}, ink);
   text->setWordWrap(false);
-  widgets::set_ink(text, ink);
   widgets::grows(text);
   row->addWidget(text, 1);
   set_badge(badge);

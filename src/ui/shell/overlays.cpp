@@ -40,7 +40,7 @@ QWidget* notes_box(const QString& text, bool error) {
   box->setMaximumHeight(200);
   QLabel* label = widgets::plain_label(text);
   label->setWordWrap(true);
-  label->setFont(style::font_px(13));
+  style::set_face(label, {13});
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   widgets::set_ink(label, error ? Role::err_text : Role::text);
   widgets::vbox(box, 0, {12, 10, 12, 10})->addWidget(label);
@@ -66,13 +66,11 @@ void add_progress(QVBoxLayout* body, const DownloadProgress& progress) {
       progress.percent ? std::optional(float(*progress.percent)) : std::nullopt));
   auto* row = new QWidget;
   auto* layout = widgets::hbox(row, 8, {0, 8, 0, 0});
-  row->setFont(style::font_px(12));
   for (const auto& [id, text] : {std::pair{QStringLiteral("upd-size"), progress.size_text},
                                  std::pair{QStringLiteral("upd-speed"), progress.status_text}}) {
-    QLabel* label = widgets::plain_label(text);
+    QLabel* label = widgets::inked_label(text, {12}, Role::text_muted);
     label->setObjectName(id);
     label->setWordWrap(false);
-    widgets::set_ink(label, Role::text_muted);
     layout->addWidget(label);
     if (id == QStringLiteral("upd-size")) layout->addStretch(1);
   }
@@ -180,7 +178,7 @@ QWidget* render_confirm_dialog(const ConfirmModel& prompt, Store& store) {
   QLabel* body = widgets::plain_label(prompt.body);
   body->setObjectName(QStringLiteral("confirm-body"));
   body->setWordWrap(true);
-  body->setFont(style::font_px(13.5));
+  style::set_face(body, {13.5});
   widgets::set_ink(body, Role::text);
   parts.body_layout->addWidget(body);
   widgets::modal_footer(parts, {button(QStringLiteral("confirm-no"), QStringLiteral("取消"),
@@ -218,7 +216,7 @@ QWidget* render_toasts(const ToastsModel& toasts) {
     row->addWidget(widgets::icon(icon, role, 16));
     QLabel* text = widgets::plain_label(toast.text);
     text->setWordWrap(true);
-    text->setFont(style::font_px(13));
+    style::set_face(text, {13});
     widgets::set_ink(text, Role::text);
     // A wrapping label asks for a width of its own choosing and breaks short texts early; the
     // toast is as wide as its text, up to its limit, and wraps only beyond it.

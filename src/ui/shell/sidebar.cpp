@@ -52,7 +52,7 @@ QWidget* header(const SidebarModel& m, state::Store& store) {
   auto* titles = new QWidget;
   auto* column = widgets::vbox(titles);
   QLabel* title = widgets::plain_label(QStringLiteral("Halvane"));
-  title->setFont(style::font_px(15, 650));
+  style::set_face(title, {15, 650});
   widgets::set_ink(title, Role::text);
   column->addWidget(title);
   const QString version =
@@ -62,7 +62,7 @@ QWidget* header(const SidebarModel& m, state::Store& store) {
   QLabel* version_text =
       widgets::plain_label(m.offer_version ? QStringLiteral("v%1 · 有新版本").arg(version)
                                            : QStringLiteral("v") + version);
-  version_text->setFont(style::font_px(11));
+  style::set_face(version_text, {11});
   widgets::set_ink(version_text, m.offer_version ? Role::accent : Role::text_faint);
   widgets::hbox(version_line)->addWidget(version_text);
   widgets::set_plain_tooltip(
@@ -101,7 +101,7 @@ QWidget* connection_pill(const SidebarModel& m) {
   row->addWidget(dot);
   QLabel* label = widgets::plain_label(qs(m.pill_label));
   label->setObjectName(QStringLiteral("conn-label"));
-  label->setFont(style::font_px(12));
+  style::set_face(label, {12});
   label->setWordWrap(false);
   widgets::set_ink(label, style::tone_text(m.tone));
   row->addWidget(label);
@@ -121,7 +121,7 @@ QWidget* group_separator(bool collapsed) {
     return holder;
   }
   QLabel* label = widgets::plain_label(QStringLiteral("扩展"));
-  label->setFont(style::font_px(11, 600));
+  style::set_face(label, {11, 600});
   label->setFixedHeight(16 + 16 + 6);
   label->setContentsMargins(NavItem::kInset + 10, 16, NavItem::kInset + 10, 6);
   widgets::set_ink(label, Role::text_faint);
@@ -150,7 +150,7 @@ QWidget* account_chip(const SidebarModel& m, state::Store& store) {
   const QString email = qs(*m.account_email);
   QLabel* initial = widgets::plain_label(email.isEmpty() ? QString() : email.left(1).toUpper());
   initial->setObjectName(QStringLiteral("me-initial"));
-  initial->setFont(style::font_px(13, 600));
+  style::set_face(initial, {13, 600});
   initial->setStyleSheet(QStringLiteral("color: white;"));
   widgets::hbox(avatar)->addWidget(initial, 0, Qt::AlignCenter);
   if (m.collapsed) row->addStretch(1);
@@ -160,7 +160,7 @@ QWidget* account_chip(const SidebarModel& m, state::Store& store) {
   } else {
     auto* address = new widgets::ElidedLabel(email);
     address->setObjectName(QStringLiteral("me-email"));
-    address->setFont(style::font_px(13));
+    style::set_face(address, {13});
     widgets::set_ink(address, Role::text);
     widgets::grows(address);
     row->addWidget(address, 1);

@@ -23,12 +23,12 @@ QWidget* startup_screen(bool status_failed) {
   column->addStretch(1);
   column->addWidget(widgets::icon(style::Icon::logo, style::Role::accent, 36), 0, Qt::AlignHCenter);
   QLabel* title = widgets::plain_label(QStringLiteral("Halvane"));
-  title->setFont(style::font_px(20, 600));
+  style::set_face(title, {20, 600});
   widgets::set_ink(title, style::Role::text);
   column->addWidget(title, 0, Qt::AlignHCenter);
   QLabel* line = widgets::plain_label(startup_text(status_failed));
   line->setObjectName(QStringLiteral("startup-text"));
-  line->setFont(style::font_px(13));
+  style::set_face(line, {13});
   line->setAlignment(Qt::AlignHCenter);
   line->setWordWrap(true);
   line->setMaximumWidth(520);

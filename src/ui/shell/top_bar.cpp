@@ -25,18 +25,16 @@ QWidget* crumb_row(const Breadcrumb& crumb) {
   auto* row = new QWidget;
   row->setObjectName(QStringLiteral("breadcrumb"));
   auto* layout = widgets::hbox(row, 6);
-  row->setFont(style::font_px(14));
   if (crumb.group) {
-    QLabel* group = widgets::plain_label(*crumb.group);
+    QLabel* group = widgets::inked_label(*crumb.group, {14}, Role::text_muted);
     group->setWordWrap(false);
-    widgets::set_ink(group, Role::text_muted);
     layout->addWidget(group);
     layout->addWidget(widgets::icon(Icon::chevron, Role::text_faint, 14));
   }
   QLabel* title = widgets::plain_label(crumb.title);
   title->setObjectName(QStringLiteral("breadcrumb-title"));
   title->setWordWrap(false);
-  title->setFont(style::font_px(14, 600));
+  style::set_face(title, {14, 600});
   widgets::set_ink(title, Role::text);
   layout->addWidget(title);
   return row;
@@ -52,12 +50,11 @@ QWidget* search_box() {
   box->setObjectName(QStringLiteral("search-trigger"));
   box->setAccessibleName(QStringLiteral("搜索页面、项目或操作"));
   box->setFixedSize(280, 32);
-  box->setFont(style::font_px(13));
   auto* row = widgets::hbox(box, 8, {10, 0, 10, 0});
   row->addWidget(widgets::icon(Icon::search, Role::text_faint, 15));
-  QLabel* hint = widgets::plain_label(QStringLiteral("搜索页面、项目或操作…"));
+  QLabel* hint =
+      widgets::inked_label(QStringLiteral("搜索页面、项目或操作…"), {13}, Role::text_faint);
   hint->setWordWrap(false);
-  widgets::set_ink(hint, Role::text_faint);
   widgets::grows(hint);
   row->addWidget(hint, 1);
   BoxLook chip_look;
@@ -65,7 +62,7 @@ QWidget* search_box() {
   chip_look.radius = 4;
   auto* chip = new widgets::Box(chip_look);
   QLabel* keys = widgets::plain_label(shortcut_label('K'));
-  keys->setFont(style::font_px(11));
+  style::set_face(keys, {11});
   widgets::set_ink(keys, Role::text_muted);
   widgets::hbox(chip, 0, {5, 1, 5, 1})->addWidget(keys);
   row->addWidget(chip);

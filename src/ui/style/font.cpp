@@ -1,5 +1,7 @@
 #include "ui/style/font.hpp"
 
+#include <QStringList>
+#include <QWidget>
 #include <cmath>
 
 namespace style {
@@ -20,24 +22,19 @@ QString mono_family() {
 #endif
 }
 
-QFont font_px(double px, int weight) {
+QFont font_of(const Face& face) {
   QFont f;
-  f.setPixelSize(static_cast<int>(std::lround(px)));
-  if (weight > 0) f.setWeight(static_cast<QFont::Weight>(weight));
+  if (face.mono) {
+    f.setFamilies(QStringList() << mono_family() << QStringLiteral("Noto Sans Mono CJK SC"));
+    f.setStyleHint(QFont::Monospace);
+  } else {
+    f.setFamilies(QStringList() << ui_family());
+  }
+  f.setPixelSize(static_cast<int>(std::lround(face.px)));
+  f.setWeight(static_cast<QFont::Weight>(face.weight));
   return f;
 }
 
-QFont font_weight(int weight) {
-  QFont f;
-  f.setWeight(static_cast<QFont::Weight>(weight));
-  return f;
-}
-
-QFont mono_font(double px) {
-  QFont f = font_px(px);
-  f.setFamilies(QStringList() << mono_family() << QStringLiteral("Noto Sans Mono CJK SC"));
-  f.setStyleHint(QFont::Monospace);
-  return f;
-}
+void set_face(QWidget* text, const Face& face) { text->setFont(font_of(face)); }
 
 }  // namespace style

@@ -2,7 +2,8 @@
 
 #include <QFont>
 #include <QString>
-#include <QStringList>
+
+class QWidget;
 
 namespace style {
 
@@ -10,10 +11,22 @@ namespace style {
 QString ui_family();
 QString mono_family();
 
-// A font that sets only what is given, so the rest (family, size) follows the parent widget.
-// Fractional pixel sizes round to whole pixels.
-QFont font_px(double px, int weight = 0);
-QFont font_weight(int weight);
-QFont mono_font(double px);
+// How a text is drawn: its size in pixels (fractions round to whole pixels), weight and family.
+struct Face {
+  double px = 14;
+  int weight = QFont::Normal;
+  bool mono = false;
+  bool operator==(const Face&) const = default;
+};
+
+constexpr Face mono_face(double px, int weight = QFont::Normal) { return {px, weight, true}; }
+
+// The whole font of a face: nothing in it is left to be inherited.
+QFont font_of(const Face& face);
+
+// The one way a text gets its face: on the widget that draws the text. A font set on a container
+// reaches its texts only until the window's style sheet styles them again (a theme switch, a
+// change of ink), which gives each the application's font back.
+void set_face(QWidget* text, const Face& face);
 
 }  // namespace style

@@ -59,8 +59,7 @@ QString ink_rules(const Pal& p) {
 // again (a theme switch, a change of ink). So the UI font is the application's, and a text's own
 // size, weight and face are set on the text itself.
 void use_ui_font() {
-  QFont font(ui_family());
-  font.setPixelSize(14);
+  const QFont font = font_of({});
   if (QGuiApplication::font() != font) QGuiApplication::setFont(font);
 }
 

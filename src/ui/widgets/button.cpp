@@ -34,7 +34,7 @@ void Button::sync() {
   setObjectName(el_.id());
   setText(el_.label());
   setAccessibleName(el_.label());
-  setFont(label_font());
+  style::set_face(this, label_face());
   const bool live = el_.is_live();
   setCursor(live ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
   setFocusPolicy(live ? Qt::TabFocus : Qt::NoFocus);
@@ -71,8 +71,8 @@ void Button::run_handler() {
   (*handler)();
 }
 
-QFont Button::label_font() const {
-  return style::font_px(widgets::btn_metrics(el_.is_small(), el_.is_full_width()).text_px, 500);
+style::Face Button::label_face() const {
+  return {double(widgets::btn_metrics(el_.is_small(), el_.is_full_width()).text_px), 500};
 }
 
 int Button::glyph_px() const {

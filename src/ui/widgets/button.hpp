@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 
+#include "ui/style/font.hpp"
 #include "ui/widgets/btn.hpp"
 
 namespace widgets {
@@ -33,7 +34,7 @@ class Button : public QAbstractButton {
  private:
   void sync();
   void run_handler();
-  QFont label_font() const;
+  style::Face label_face() const;
   int glyph_px() const;
   QRect content_rect() const;
 

@@ -33,7 +33,7 @@ CodeArea::CodeArea(const QString& id, const QString& text, int max_height, QWidg
   scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroller_->setWidgetResizable(true);
   label_ = selectable_label(text, QStringLiteral("sel"));
-  label_->setFont(style::mono_font(12));
+  style::set_face(label_, style::mono_face(12));
   label_->setWordWrap(true);
   label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   set_ink(label_, style::Role::text);

@@ -86,9 +86,9 @@ void set_ink(QWidget* widget, style::Role role) {
   }
 }
 
-QLabel* inked_label(const QString& text, double px, style::Role ink, int weight) {
+QLabel* inked_label(const QString& text, const style::Face& face, style::Role ink) {
   QLabel* label = plain_label(text);
-  label->setFont(style::font_px(px, weight));
+  style::set_face(label, face);
   set_ink(label, ink);
   return label;
 }

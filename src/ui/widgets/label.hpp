@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QString>
 
+#include "ui/style/font.hpp"
 #include "ui/style/pal.hpp"
 
 namespace widgets {
@@ -17,8 +18,8 @@ QLabel* selectable_label(const QString& text, const QString& id, QWidget* parent
 // Colours a label's text by palette role through the window's style sheet.
 void set_ink(QWidget* widget, style::Role role);
 
-// A plain label in the given size, weight and ink.
-QLabel* inked_label(const QString& text, double px, style::Role ink, int weight = 400);
+// A plain label in the given face and ink.
+QLabel* inked_label(const QString& text, const style::Face& face, style::Role ink);
 
 // Tooltips are rich text whenever they look like it; this one always shows its characters.
 void set_plain_tooltip(QWidget* widget, const QString& text);

@@ -19,7 +19,7 @@ QWidget* section_title(const QString& title) {
   auto* row = new QWidget;
   auto* layout = widgets::hbox(row, 12, {0, 0, 0, 12});
   QLabel* label = widgets::plain_label(title);
-  label->setFont(style::font_px(14, 600));
+  style::set_face(label, {14, 600});
   widgets::set_ink(label, style::Role::text);
   widgets::grows(label);
   layout->addWidget(label, 1, Qt::AlignVCenter);
@@ -55,7 +55,7 @@ void set_list_row_first(widgets::Box* row, bool first) {
 
 QLabel* group_label(const QString& label, bool alert) {
   QLabel* text = widgets::plain_label(label);
-  text->setFont(style::font_px(12, 600));
+  style::set_face(text, {12, 600});
   text->setContentsMargins(0, 12, 0, 6);
   widgets::set_ink(text, alert ? style::Role::err : style::Role::text_muted);
   return text;

@@ -21,7 +21,7 @@ Link::Link(const QString& id, const QString& text, QWidget* parent) : QWidget(pa
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
   label_ = plain_label(text);
-  label_->setFont(style::font_px(13));
+  style::set_face(label_, {13});
   label_->setWordWrap(false);
   set_ink(label_, style::Role::accent);
   layout->addWidget(label_, 0, Qt::AlignVCenter);

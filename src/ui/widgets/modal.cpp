@@ -85,14 +85,14 @@ QWidget* header(style::Icon glyph, bool danger, const QString& title,
   auto* column = new QWidget;
   auto* column_layout = widgets::vbox(column, 0, {0, 2, 0, 0});
   QLabel* heading = widgets::plain_label(title);
-  heading->setFont(style::font_px(16, 650));
+  style::set_face(heading, {16, 650});
   heading->setWordWrap(true);
   widgets::set_ink(heading, style::Role::text);
   column_layout->addWidget(heading);
   if (subtitle) {
     column_layout->addSpacing(3);
     QLabel* sub = widgets::plain_label(*subtitle);
-    sub->setFont(style::font_px(12.5));
+    style::set_face(sub, {12.5});
     sub->setWordWrap(true);
     widgets::set_ink(sub, style::Role::text_muted);
     column_layout->addWidget(sub);

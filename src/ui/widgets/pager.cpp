@@ -13,6 +13,8 @@
 namespace widgets {
 namespace {
 
+constexpr style::Face kTextFace{12.5};
+
 BoxLook pager_look() {
   BoxLook look;
   look.fill = Fill{style::Role::raised};
@@ -35,14 +37,15 @@ Pager::Pager(const QString& prefix, bool latest, PageFn on_page, QWidget* parent
       prefix_(prefix),
       on_page_(std::make_shared<PageFn>(std::move(on_page))) {
   setObjectName(prefix);
-  setFont(style::font_px(12.5));
   auto* layout = hbox(this, 12, {16, 9, 12, 8});
   auto* texts = new QWidget;
   auto* text_row = hbox(texts);
   summary_ = plain_label(QString{});
+  style::set_face(summary_, kTextFace);
   set_ink(summary_, style::Role::text_muted);
   text_row->addWidget(summary_, 0, Qt::AlignVCenter);
   note_ = plain_label(QString{});
+  style::set_face(note_, kTextFace);
   note_->setObjectName(prefix + QStringLiteral("-note"));
   set_ink(note_, style::Role::text_faint);
   grows(note_);
@@ -62,6 +65,7 @@ Pager::Pager(const QString& prefix, bool latest, PageFn on_page, QWidget* parent
   connect(prev_, &Mark::activated, this, [this] { go(page_ - 1); });
   row->addWidget(prev_, 0, Qt::AlignVCenter);
   page_text_ = plain_label(QString{});
+  style::set_face(page_text_, kTextFace);
   page_text_->setMinimumWidth(52);
   page_text_->setAlignment(Qt::AlignCenter);
   set_ink(page_text_, style::Role::text);

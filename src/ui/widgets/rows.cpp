@@ -18,11 +18,9 @@ using widgets::Box;
 using widgets::BoxLook;
 using widgets::Fill;
 
-QLabel* text_label(const QString& text, std::optional<style::Role> ink, QFont font) {
-  QLabel* label = widgets::plain_label(text);
-  label->setFont(font);
+QLabel* text_label(const QString& text, style::Role ink, const style::Face& face) {
+  QLabel* label = widgets::inked_label(text, face, ink);
   label->setWordWrap(true);
-  if (ink) widgets::set_ink(label, *ink);
   return label;
 }
 
@@ -61,10 +59,10 @@ QWidget* centred(QLabel* label, int max_width) {
 QWidget* header_column(const QString& title, const std::optional<QString>& subtitle) {
   auto* column = new QWidget;
   auto* layout = widgets::vbox(column);
-  layout->addWidget(text_label(title, style::Role::text, style::font_px(23, 650)));
+  layout->addWidget(text_label(title, style::Role::text, {23, 650}));
   if (subtitle) {
     layout->addSpacing(5);
-    layout->addWidget(text_label(*subtitle, style::Role::text_muted, style::font_px(13)));
+    layout->addWidget(text_label(*subtitle, style::Role::text_muted, {13}));
   }
   widgets::grows(column);
   return column;
@@ -95,7 +93,7 @@ Box* setting_row(const QString& title, const std::optional<QString>& description
   auto* layout = widgets::hbox(row, 16, {0, 12, 0, 12});
   auto* column = new QWidget;
   auto* column_layout = widgets::vbox(column);
-  column_layout->addWidget(text_label(title, style::Role::text, style::font_weight(500)));
+  column_layout->addWidget(text_label(title, style::Role::text, {14, 500}));
   if (description) {
     column_layout->addSpacing(2);
     column_layout->addWidget(hint(*description));
@@ -108,10 +106,9 @@ Box* setting_row(const QString& title, const std::optional<QString>& description
 
 Box* kv_row(const QString& label, QWidget* value, bool last) {
   Box* row = ruled_row(widgets::kBottom, !last);
-  row->setFont(style::font_px(13));
   auto* layout = widgets::hbox(row, 16, {0, 10, 0, 10});
   QLabel* key = widgets::plain_label(label);
-  key->setFont(style::font_px(13));
+  style::set_face(key, {13});
   widgets::set_ink(key, style::Role::text_muted);
   key->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   layout->addWidget(key, 0, Qt::AlignVCenter);
@@ -146,9 +143,7 @@ QWidget* form_field(const QString& label, QWidget* input, const std::optional<QS
   return field;
 }
 
-QLabel* field_label(const QString& text) {
-  return text_label(text, style::Role::text, style::font_px(13, 500));
-}
+QLabel* field_label(const QString& text) { return text_label(text, style::Role::text, {13, 500}); }
 
 QWidget* form_field_pair(const FormField& left, const FormField& right, int gap) {
   auto* row = new QWidget;
@@ -174,7 +169,7 @@ QWidget* form_field_pair(const FormField& left, const FormField& right, int gap)
 
 QWidget* empty_state(const QString& message) {
   auto* box = new QWidget;
-  QLabel* label = text_label(message, style::Role::text_muted, style::font_px(13));
+  QLabel* label = text_label(message, style::Role::text_muted, {13});
   label->setAlignment(Qt::AlignCenter);
   widgets::hbox(box, 0, {24, 24, 24, 24})->addWidget(label, 1, Qt::AlignCenter);
   return box;
@@ -189,12 +184,11 @@ QWidget* empty_hero(style::Icon glyph, const QString& title,
   widgets::hbox(tile)->addWidget(icon(glyph, style::Role::accent, 22), 0, Qt::AlignCenter);
   layout->addWidget(tile, 0, Qt::AlignHCenter);
   layout->addSpacing(12);
-  QLabel* heading = text_label(title, style::Role::text, style::font_weight(600));
+  QLabel* heading = text_label(title, style::Role::text, {14, 600});
   layout->addWidget(centred(heading, QWIDGETSIZE_MAX));
   if (description) {
     layout->addSpacing(4);
-    layout->addWidget(
-        centred(text_label(*description, style::Role::text_muted, style::font_px(13)), 420));
+    layout->addWidget(centred(text_label(*description, style::Role::text_muted, {13}), 420));
   }
   if (action) {
     layout->addSpacing(14);

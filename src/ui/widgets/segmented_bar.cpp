@@ -14,6 +14,7 @@ using style::Role;
 constexpr int kGap = 6;
 constexpr int kIconPx = 15;
 constexpr int kCountHeight = 16;
+constexpr style::Face kCountFace{11};
 
 BoxLook strip_look(bool normal) {
   BoxLook look;
@@ -32,21 +33,20 @@ SegmentButton::SegmentButton(const QString& id, SegmentLook look, bool compact, 
   setAccessibleName(look_.label);
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  setFont(style::font_px(13));
+  style::set_face(this, {13});
 }
 
 void SegmentButton::set_selected(bool selected) {
   if (selected_ == selected) return;
   selected_ = selected;
-  QFont f = style::font_px(13, selected && !compact_ ? 500 : 0);
-  setFont(f);
+  style::set_face(this, {13, selected && !compact_ ? 500 : 400});
   updateGeometry();
   update();
 }
 
 int SegmentButton::count_width() const {
   if (!look_.count) return 0;
-  const QFontMetrics fm(style::font_px(11));
+  const QFontMetrics fm(style::font_of(kCountFace));
   return std::max(18, fm.horizontalAdvance(*look_.count) + 10);
 }
 
@@ -99,7 +99,7 @@ void SegmentButton::paintEvent(QPaintEvent*) {
   painter.setBrush(style::role_colour(selected_ ? Role::accent_soft : Role::border));
   painter.drawRoundedRect(chip, kCountHeight / 2.0, kCountHeight / 2.0);
   painter.setPen(style::role_colour(selected_ ? Role::accent : Role::text_muted));
-  painter.setFont(style::font_px(11));
+  painter.setFont(style::font_of(kCountFace));
   painter.drawText(chip, Qt::AlignCenter, *look_.count);
 }
 

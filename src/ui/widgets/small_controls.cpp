@@ -26,7 +26,6 @@ widgets::Box* status_pill(const QString& label, style::Tone tone, bool dot) {
   auto* pill = new Box(look);
   pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   pill->setFixedHeight(18 + 2 * 1 + 2);
-  pill->setFont(style::font_px(11.5, 500));
   auto* layout = widgets::hbox(pill, 5, {9, 0, 9, 0});
   if (dot) {
     BoxLook dot_look;
@@ -37,6 +36,7 @@ widgets::Box* status_pill(const QString& label, style::Tone tone, bool dot) {
     layout->addWidget(mark, 0, Qt::AlignVCenter);
   }
   QLabel* text = widgets::plain_label(label);
+  style::set_face(text, {11.5, 500});
   text->setWordWrap(false);
   widgets::set_ink(text, style::tone_text(tone));
   layout->addWidget(text, 0, Qt::AlignVCenter);
@@ -46,7 +46,7 @@ widgets::Box* status_pill(const QString& label, style::Tone tone, bool dot) {
 QLabel* count_badge(const QString& text, bool active) {
   QLabel* badge = widgets::plain_label(text);
   badge->setProperty("cls", active ? QStringLiteral("count-on") : QStringLiteral("count-off"));
-  badge->setFont(style::font_px(11));
+  style::set_face(badge, {11});
   badge->setFixedHeight(16);
   badge->setMinimumWidth(18);
   badge->setAlignment(Qt::AlignCenter);
@@ -64,7 +64,6 @@ widgets::Box* callout(style::Tone tone, std::variant<QString, QWidget*> content,
   look.radius = 11;
   look.margin_bottom = 14;
   auto* box = new Box(look);
-  box->setFont(style::font_px(13));
   auto* outer = widgets::vbox(box, 0, {0, 0, 0, look.margin_bottom});
   auto* inner = new QWidget;
   outer->addWidget(inner);
@@ -77,11 +76,7 @@ widgets::Box* callout(style::Tone tone, std::variant<QString, QWidget*> content,
   layout->addWidget(glyph_holder, 0, Qt::AlignTop);
   QWidget* body = nullptr;
   if (auto* text = std::get_if<QString>(&content)) {
-    QLabel* label = widgets::plain_label(*text);
-    label->setFont(style::font_px(13));
-    label->setWordWrap(true);
-    widgets::set_ink(label, style::Role::text);
-    body = label;
+    body = callout_text(*text);
   } else {
     body = std::get<QWidget*>(content);
   }
@@ -89,6 +84,12 @@ widgets::Box* callout(style::Tone tone, std::variant<QString, QWidget*> content,
   layout->addWidget(body, 1, Qt::AlignTop);
   if (action) layout->addWidget(action, 0, Qt::AlignVCenter);
   return box;
+}
+
+QLabel* callout_text(const QString& text) {
+  QLabel* label = widgets::inked_label(text, {13}, style::Role::text);
+  label->setWordWrap(true);
+  return label;
 }
 
 widgets::Switch* toggle_switch(const QString& id, bool on, bool disabled) {

@@ -18,6 +18,8 @@ widgets::Box* status_pill(const QString& label, style::Tone tone, bool dot);
 QLabel* count_badge(const QString& text, bool active);
 // The content is a text (shown plain) or a widget; the action may be null.
 widgets::Box* callout(style::Tone tone, std::variant<QString, QWidget*> content, QWidget* action);
+// A callout's text, for a widget content that holds more than the text.
+QLabel* callout_text(const QString& text);
 widgets::Switch* toggle_switch(const QString& id, bool on, bool disabled);
 widgets::CheckMark* checkbox(bool checked, bool disabled);
 widgets::RadioMark* radio(bool selected);

@@ -17,7 +17,7 @@ QLabel* selectable_at(const QString& text, const std::source_location& at) {
 
 QLabel* mono_text(const QString& text, double px) {
   QLabel* label = widgets::plain_label(text);
-  label->setFont(style::mono_font(px));
+  style::set_face(label, style::mono_face(px));
   return label;
 }
 
@@ -25,13 +25,13 @@ QLabel* selectable(const QString& text, std::source_location at) { return select
 
 QLabel* mono_selectable(const QString& text, double px, std::source_location at) {
   QLabel* label = selectable_at(text, at);
-  label->setFont(style::mono_font(px));
+  style::set_face(label, style::mono_face(px));
   return label;
 }
 
 QLabel* hint(const QString& text, std::source_location at) {
   QLabel* label = selectable_at(text, at);
-  label->setFont(style::font_px(12));
+  style::set_face(label, {12});
   label->setWordWrap(true);
   widgets::set_ink(label, style::Role::text_muted);
   return label;
@@ -39,7 +39,7 @@ QLabel* hint(const QString& text, std::source_location at) {
 
 QLabel* muted_text(const QString& text, std::source_location at) {
   QLabel* label = selectable_at(text, at);
-  label->setFont(style::font_px(13));
+  style::set_face(label, {13});
   label->setWordWrap(true);
   widgets::set_ink(label, style::Role::text_muted);
   return label;
@@ -47,7 +47,7 @@ QLabel* muted_text(const QString& text, std::source_location at) {
 
 QLabel* code_inline(const QString& text, std::source_location at) {
   QLabel* label = selectable_at(text, at);
-  label->setFont(style::mono_font(12));
+  style::set_face(label, style::mono_face(12));
   label->setProperty("cls", QStringLiteral("code-inline"));
   label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   return label;
@@ -55,7 +55,7 @@ QLabel* code_inline(const QString& text, std::source_location at) {
 
 QLabel* code_block(const QString& text, std::source_location at) {
   QLabel* label = selectable_at(text, at);
-  label->setFont(style::mono_font(12));
+  style::set_face(label, style::mono_face(12));
   label->setProperty("cls", QStringLiteral("code-block"));
   label->setWordWrap(true);
   label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

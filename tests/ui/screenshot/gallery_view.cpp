@@ -109,8 +109,9 @@ QWidget* rows() {
                                          widgets::toggle_switch("autostart", true, false), true));
   layout->addWidget(widgets::setting_row("允许执行命令", std::nullopt,
                                          widgets::toggle_switch("allow", false, false), false));
-  layout->addWidget(widgets::kv_rows({{"版本", widgets::mono_text("0.0.55", 12)},
-                                      {"设备名称", widgets::plain_label("我的电脑")}}));
+  layout->addWidget(
+      widgets::kv_rows({{"版本", widgets::mono_text("0.0.55", 12)},
+                        {"设备名称", widgets::inked_label("我的电脑", {13}, style::Role::text)}}));
   auto* list = new QWidget;
   auto* list_layout = widgets::vbox(list);
   for (int i = 0; i < 3; ++i) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/ui_runtime.hpp"
+#include "themed_window.hpp"
 #include "ui/style/theme.hpp"
 #include "ui/widgets/elided_label.hpp"
 #include "view_registry.hpp"
@@ -76,29 +77,10 @@ QSize frame_in(Place place, QSize window) {
 // A page grows downwards in the page host, which scrolls; the others keep the window's height.
 bool keeps_height(Place place) { return place != Place::Page; }
 
-// The height a widget asks for at its present width: lines that wrap count.
-int natural_height(const QWidget& widget) {
-  return widget.hasHeightForWidth() ? widget.heightForWidth(widget.width())
-                                    : widget.sizeHint().height();
-}
-
 // Renders in a window of the view's size; a modal keeps the window's height, as it stands over the
 // whole window; the others grow to fit, as the page host scrolls.
 QImage render_in_theme(const ScreenshotView& view, bool dark, bool fixed_height = false) {
-  const style::Pal p = dark ? style::Pal::dark() : style::Pal::light();
-  style::install_pal(p);
-  QWidget window;
-  style::apply_theme_tokens(&window, p);
-  auto* layout = new QVBoxLayout(&window);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(view.build().release());
-  window.resize(view.size);
-  window.show();
-  if (!fixed_height) {
-    window.resize(view.size.width(), std::max(view.size.height(), natural_height(window)));
-  }
-  QApplication::processEvents();
-  return window.grab().toImage();
+  return themed_window(view, dark, fixed_height)->grab().toImage();
 }
 
 // Light on the left, dark on the right.

@@ -34,13 +34,13 @@ QWidget* render_tab(const QString& id, ActivityTab tab, bool selected, Icon icon
   }
   auto* box = new widgets::ClickBox(look);
   box->setObjectName(id);
-  const QFont font = style::font_px(13, selected ? 500 : 400);
+  const int weight = selected ? 500 : 400;
   auto* layout = widgets::hbox(box, 6, {14, 6, 14, 6});
   layout->addWidget(widgets::icon(icon, selected ? Role::accent : Role::text_muted, 15), 0,
                     Qt::AlignVCenter);
   QLabel* text = widgets::plain_label(label);
   text->setObjectName(id + QStringLiteral("-label"));
-  text->setFont(font);
+  style::set_face(text, {13, weight});
   widgets::set_ink(text, selected ? Role::text : Role::text_muted);
   if (!selected) {
     new widgets::PointerWatch(
@@ -49,7 +49,7 @@ QWidget* render_tab(const QString& id, ActivityTab tab, bool selected, Icon icon
   layout->addWidget(text, 0, Qt::AlignVCenter);
   if (badge) {
     QLabel* count = widgets::count_badge(badge->first, badge->second);
-    count->setFont(style::font_px(11, font.weight()));
+    style::set_face(count, {11, weight});
     layout->addWidget(count, 0, Qt::AlignVCenter);
   }
   QObject::connect(box, &widgets::ClickBox::clicked, box, [on_select, tab] { on_select(tab); });
@@ -68,7 +68,7 @@ QWidget* dot(Role colour) {
 QLabel* figure(const QString& id, const QString& text, Role ink) {
   QLabel* label = widgets::plain_label(text);
   label->setObjectName(id);
-  label->setFont(style::font_px(12.5));
+  style::set_face(label, {12.5});
   widgets::set_ink(label, ink);
   return label;
 }
@@ -154,7 +154,6 @@ QWidget* render_status_strip(const StripModel& m) {
   look.border_sides = widgets::kBottom;
   auto* strip = new widgets::Box(look);
   strip->setObjectName("act-strip");
-  strip->setFont(style::font_px(12.5));
   auto* row = widgets::hbox(strip, 8, {16, 10, 16, 11});
   Role colour = Role::ok;
   QString state = QStringLiteral("实时");
@@ -167,7 +166,7 @@ QWidget* render_status_strip(const StripModel& m) {
   }
   row->addWidget(dot(colour), 0, Qt::AlignVCenter);
   QLabel* label = figure("act-state", state, Role::text);
-  label->setFont(style::font_px(12.5, 600));
+  style::set_face(label, {12.5, 600});
   row->addWidget(label, 0, Qt::AlignVCenter);
   row->addStretch(1);
   auto* figures = new QWidget;

@@ -169,14 +169,14 @@ QWidget* Home::render_remote_header(const RemoteHeaderModel& m) {
   auto* text_column = widgets::vbox(texts, 2);
   QLabel* title = widgets::plain_label(qs(m.title));
   title->setObjectName("remote-title");
-  title->setFont(style::font_px(17, 650));
+  style::set_face(title, {17, 650});
   title->setWordWrap(true);
   widgets::set_ink(title, Role::text);
   text_column->addWidget(title);
   if (!m.detail.empty()) {
     QLabel* detail = widgets::plain_label(qs(m.detail));
     detail->setObjectName("remote-detail");
-    detail->setFont(style::font_px(13));
+    style::set_face(detail, {13});
     detail->setWordWrap(true);
     widgets::set_ink(detail, Role::text_muted);
     text_column->addWidget(detail);

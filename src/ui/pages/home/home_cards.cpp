@@ -59,17 +59,17 @@ StatCard::StatCard(const QString& id, const QString& label, Icon icon) {
   auto* label_layout = widgets::hbox(label_row, 5);
   if (icon != Icon::none) label_layout->addWidget(widgets::icon(icon, Role::text_muted, 13));
   QLabel* label_text = widgets::plain_label(label);
-  label_text->setFont(style::font_px(12));
+  style::set_face(label_text, {12});
   widgets::set_ink(label_text, Role::text_muted);
   label_layout->addWidget(label_text, 1);
   layout->addWidget(label_row);
   value_ = widgets::plain_label(QString());
   value_->setObjectName(id + "-value");
-  value_->setFont(style::font_px(28, 650));
+  style::set_face(value_, {28, 650});
   layout->addWidget(value_);
   sub_ = new widgets::ElidedLabel(QString());
   sub_->setObjectName(id + "-sub");
-  sub_->setFont(style::font_px(12));
+  style::set_face(sub_, {12});
   widgets::set_ink(sub_, Role::text_faint);
   layout->addWidget(sub_);
 }

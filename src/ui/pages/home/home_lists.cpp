@@ -88,7 +88,7 @@ QWidget* calls_title(bool calls_error) {
   dot->setFixedSize(8, 8);
   layout->addWidget(dot, 0, Qt::AlignVCenter);
   QLabel* text = widgets::plain_label("最近活动");
-  text->setFont(style::font_px(14, 600));
+  style::set_face(text, {14, 600});
   widgets::set_ink(text, Role::text);
   layout->addWidget(text, 1, Qt::AlignVCenter);
   return title;
@@ -128,19 +128,14 @@ QWidget* render_job_row(const JobRowModel& m, const HomeLinks& links) {
   auto* title =
       new widgets::ElidedLabel(qs(text::mask_secrets(text::job_title(m.summary, m.kind))));
   title->setObjectName("job-title");
-  if (m.summary) {
-    title->setFont(style::mono_font(12.5));
-  } else {
-    widgets::set_ink(title, Role::text_muted);
-  }
-  QFont weight = title->font();
-  weight.setWeight(QFont::Medium);
-  title->setFont(weight);
+  style::set_face(
+      title, m.summary ? style::mono_face(12.5, QFont::Medium) : style::Face{14, QFont::Medium});
+  if (!m.summary) widgets::set_ink(title, Role::text_muted);
   widgets::grows(title);
   layout->addWidget(title, 1, Qt::AlignVCenter);
   const auto side = [&](const std::string& text) {
     QLabel* label = widgets::plain_label(qs(text));
-    label->setFont(style::font_px(12));
+    style::set_face(label, {12});
     widgets::set_ink(label, Role::text_muted);
     layout->addWidget(label, 0, Qt::AlignVCenter);
     return label;

@@ -36,8 +36,7 @@ widgets::BoxLook pane_look() {
 }
 
 QLabel* plain(const QString& text, const char* id = nullptr) {
-  QLabel* label = widgets::plain_label(text);
-  widgets::set_ink(label, Role::text);
+  QLabel* label = widgets::inked_label(text, {13}, Role::text);
   if (id) label->setObjectName(id);
   return label;
 }
@@ -51,7 +50,7 @@ QWidget* command_box(const std::string& command) {
   auto* box = new widgets::Box(look);
   box->setObjectName("job-command");
   QLabel* text = widgets::selectable(qs(command));
-  text->setFont(style::mono_font(12.5));
+  style::set_face(text, style::mono_face(12.5));
   text->setWordWrap(true);
   widgets::set_ink(text, Role::text);
   widgets::vbox(box, 0, {13, 11, 13, 11 + look.margin_bottom})->addWidget(text);

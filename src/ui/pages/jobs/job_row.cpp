@@ -49,16 +49,14 @@ QWidget* text_column(const JobRowModel& m) {
   auto* layout = widgets::vbox(column, 1);
   widgets::ElidedLabel* title = line(m.title, "job-title");
   if (m.command_title) {
-    QFont mono = style::mono_font(12.5);
-    mono.setWeight(QFont::Medium);
-    title->setFont(mono);
+    style::set_face(title, style::mono_face(12.5, QFont::Medium));
     widgets::set_ink(title, Role::text);
   } else {
     widgets::set_ink(title, Role::text_muted);
   }
   layout->addWidget(title);
   widgets::ElidedLabel* meta = line(m.meta, kMetaId);
-  meta->setFont(style::font_px(12));
+  style::set_face(meta, {12});
   widgets::set_ink(meta, Role::text_muted);
   layout->addWidget(meta);
   return column;
@@ -67,7 +65,7 @@ QWidget* text_column(const JobRowModel& m) {
 QLabel* elapsed_label(const std::string& text) {
   QLabel* label = widgets::plain_label(qs(text));
   label->setObjectName(kElapsedId);
-  label->setFont(style::font_px(12));
+  style::set_face(label, {12});
   widgets::set_ink(label, Role::text_muted);
   return label;
 }

@@ -56,7 +56,7 @@ widgets::Box* rows_box() {
 QWidget* card_header(const std::string& text) {
   QLabel* label = widgets::plain_label(qs(text));
   label->setObjectName("jobs-header");
-  label->setFont(style::font_px(14, 600));
+  style::set_face(label, {14, 600});
   label->setContentsMargins(20, 16, 20, 12);
   widgets::set_ink(label, Role::text);
   return label;

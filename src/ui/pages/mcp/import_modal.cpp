@@ -52,7 +52,7 @@ constexpr const char* kSample = R"({
 
 QLabel* note_line(const std::string& text, Role ink) {
   QLabel* label = widgets::plain_label(qs(text));
-  label->setFont(style::font_px(12));
+  style::set_face(label, {12});
   label->setWordWrap(true);
   widgets::set_ink(label, ink);
   return label;
@@ -95,7 +95,7 @@ QWidget* render_row(const ImportRowModel& m,
   auto* title = new QWidget;
   auto* title_row = widgets::hbox(title, 8);
   auto* name = new widgets::ElidedLabel(qs(e.name));
-  name->setFont(style::font_weight(500));
+  style::set_face(name, {14, 500});
   widgets::set_ink(name, Role::text);
   title_row->addWidget(name, 0, Qt::AlignVCenter);
   QLabel* id = widgets::mono_text(qs(e.id), 12);
@@ -105,7 +105,7 @@ QWidget* render_row(const ImportRowModel& m,
   column->addWidget(title);
   auto* summary = new widgets::ElidedLabel(qs(text::mask_secrets(e.summary())));
   summary->setObjectName(QStringLiteral("imp-summary"));
-  summary->setFont(style::mono_font(12));
+  style::set_face(summary, style::mono_face(12));
   widgets::set_ink(summary, Role::text_muted);
   column->addWidget(summary);
   if (e.error) column->addWidget(note_line(*e.error, Role::err_text));
@@ -143,7 +143,7 @@ McpImport::McpImport(state::Store& store, Mcp* page, std::vector<api::McpProvide
   input_ = new QPlainTextEdit;
   input_->setObjectName(QStringLiteral("imp-input"));
   input_->setPlaceholderText(QString::fromUtf8(kSample));
-  input_->setFont(style::mono_font(12));
+  style::set_face(input_, style::mono_face(12));
   input_->setFixedHeight(9 * input_->fontMetrics().lineSpacing() + 16);
   connect(input_, &QPlainTextEdit::textChanged, this, [this] { reparse(); });
   body_->addWidget(input_);

@@ -83,7 +83,7 @@ McpForm::McpForm(state::Store& store, Mcp* page, std::vector<api::McpProvider> s
   args_input_->setObjectName(QStringLiteral("mcp-args"));
   args_input_->setPlaceholderText(QStringLiteral("--stdio"));
   args_input_->setPlainText(e ? qs(args_text(e->args)) : QString());
-  args_input_->setFont(style::mono_font(12));
+  style::set_face(args_input_, style::mono_face(12));
   args_input_->setFixedHeight(3 * args_input_->fontMetrics().lineSpacing() + 16);
   connect(args_input_, &QPlainTextEdit::textChanged, this, [this] { renders_.request(); });
   url_input_ = new_form_input(QStringLiteral("https://mcp.example.com/mcp"),

@@ -33,7 +33,7 @@ using widgets::qs;
 
 QLabel* line(std::string_view text, double px, int weight, Role ink) {
   QLabel* label = widgets::plain_label(qs(text));
-  label->setFont(style::font_px(px, weight));
+  style::set_face(label, {px, weight});
   label->setWordWrap(true);
   widgets::set_ink(label, ink);
   return label;

@@ -47,7 +47,7 @@ QWidget* waiting_badge(std::size_t n, const QString& label) {
   row->addWidget(widgets::spinner(numbered("mcp-spin", n), Role::text_faint, 12), 0,
                  Qt::AlignVCenter);
   QLabel* text = widgets::plain_label(label);
-  text->setFont(style::font_px(12));
+  style::set_face(text, {12});
   widgets::set_ink(text, Role::text_faint);
   row->addWidget(text, 0, Qt::AlignVCenter);
   return box;
@@ -95,7 +95,7 @@ QWidget* title_line(const api::McpProvider& service) {
   auto* line = new QWidget;
   auto* row = widgets::hbox(line, 6);
   QLabel* name = widgets::plain_label(qs(display_name(service)));
-  name->setFont(style::font_weight(500));
+  style::set_face(name, {14, 500});
   widgets::set_ink(name, Role::text);
   row->addWidget(name, 0, Qt::AlignVCenter);
   QLabel* id = widgets::mono_selectable(qs(service.id), 12);
@@ -117,7 +117,7 @@ QWidget* path_line(const api::McpProvider& service) {
   auto* row = widgets::hbox(line, 10, {0, 2, 0, 0});
   auto* path = new widgets::ElidedLabel(qs(path_text(service)));
   path->setObjectName(QStringLiteral("mcp-path"));
-  path->setFont(style::mono_font(12));
+  style::set_face(path, style::mono_face(12));
   widgets::set_ink(path, Role::text_muted);
   row->addWidget(path, 1);
   if (!service.env_keys.empty()) {
@@ -128,7 +128,7 @@ QWidget* path_line(const api::McpProvider& service) {
     QStringList names;
     for (const auto& key : service.env_keys) names << qs(key);
     auto* keys = new widgets::ElidedLabel(names.join(QStringLiteral("、")));
-    keys->setFont(style::font_px(11.5));
+    style::set_face(keys, {11.5});
     widgets::set_ink(keys, Role::text_faint);
     chip_row->addWidget(keys, 1);
     row->addWidget(chip, 0, Qt::AlignVCenter);
@@ -180,7 +180,7 @@ QWidget* tool_list(std::size_t n, const std::vector<api::ProviderTool>& tools) {
     widgets::set_ink(name, Role::text);
     row->addWidget(name, 0, Qt::AlignVCenter);
     auto* about = new widgets::ElidedLabel(qs(tool_line_text(tool)));
-    about->setFont(style::font_px(12));
+    style::set_face(about, {12});
     widgets::set_ink(about, Role::text_faint);
     row->addWidget(about, 1, Qt::AlignVCenter);
     list->column()->addWidget(line);
@@ -195,7 +195,7 @@ QWidget* tools_panel_body(const ServiceRowModel& m, const tool_state::Tools& fou
   auto* header = new QWidget;
   auto* header_row = widgets::hbox(header, 8);
   QLabel* count = widgets::plain_label(QStringLiteral("%1 个工具").arg(found.tools.size()));
-  count->setFont(style::font_px(12.5, 600));
+  style::set_face(count, {12.5, 600});
   widgets::set_ink(count, Role::text_muted);
   header_row->addWidget(count, 1, Qt::AlignVCenter);
   const std::string id = m.service.id;

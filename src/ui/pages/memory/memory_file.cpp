@@ -374,7 +374,7 @@ QWidget* MemoryFile::render_viewing(const Body& body) {
   auto* texts = new QWidget;
   auto* lines = widgets::vbox(texts, 2);
   auto* path = new widgets::ElidedLabel(qs(body.text));
-  path->setFont(style::mono_font(12));
+  style::set_face(path, style::mono_face(12));
   path->setObjectName("mem-path");
   widgets::set_ink(path, style::Role::text_muted);
   lines->addWidget(path);
@@ -382,7 +382,7 @@ QWidget* MemoryFile::render_viewing(const Body& body) {
   if (!body.age.empty()) meta += " · " + body.age + "更新";
   QLabel* meta_line = widgets::plain_label(qs(meta));
   meta_line->setObjectName("mem-meta");
-  meta_line->setFont(style::font_px(12));
+  style::set_face(meta_line, {12});
   widgets::set_ink(meta_line, style::Role::text_muted);
   lines->addWidget(meta_line);
   widgets::grows(texts);
@@ -407,7 +407,7 @@ QWidget* MemoryFile::render_viewing(const Body& body) {
   widgets::BoxLook look = content->look();
   look.fill = widgets::Fill{style::Role::panel};
   content->set_look(std::move(look));
-  content->text_label()->setFont(style::mono_font(12.5));
+  style::set_face(content->text_label(), style::mono_face(12.5));
   column->addWidget(content);
   return holder;
 }
@@ -440,7 +440,7 @@ QWidget* MemoryFile::build_editor_box() {
   auto* column = widgets::vbox(box, 8);
   editor_ = new QPlainTextEdit;
   editor_->setObjectName("mem-editor");
-  editor_->setFont(style::mono_font(12.5));
+  style::set_face(editor_, style::mono_face(12.5));
   editor_->setFixedHeight(16 * editor_->fontMetrics().lineSpacing() + 16);
   connect(editor_, &QPlainTextEdit::textChanged, this, [this] { renders_.request(); });
   column->addWidget(editor_);
@@ -448,7 +448,7 @@ QWidget* MemoryFile::build_editor_box() {
   auto* row = widgets::hbox(footer, 8);
   size_line_ = widgets::plain_label(QString{});
   size_line_->setObjectName("mem-size");
-  size_line_->setFont(style::font_px(12));
+  style::set_face(size_line_, {12});
   size_line_->setWordWrap(true);
   widgets::grows(size_line_);
   row->addWidget(size_line_, 1, Qt::AlignVCenter);

@@ -28,7 +28,7 @@ widgets::Box* project_panel_frame(const QString& id, const QString& title, const
   auto* texts = new QWidget;
   auto* lines = widgets::vbox(texts, 2);
   QLabel* title_label = widgets::plain_label(title);
-  title_label->setFont(style::font_px(13, 600));
+  style::set_face(title_label, {13, 600});
   widgets::set_ink(title_label, style::Role::text);
   lines->addWidget(title_label);
   QLabel* hint_label = widgets::hint(hint);

@@ -79,7 +79,7 @@ QWidget* MemorySettings::build_switches() {
   auto* global = new widgets::Box(rule);
   auto* lines = widgets::vbox(global, 2, {0, 12, 0, 0});
   QLabel* title = widgets::plain_label("全局偏好");
-  title->setFont(style::font_px(13, 500));
+  style::set_face(title, {13, 500});
   widgets::set_ink(title, style::Role::text);
   lines->addWidget(title);
   QLabel* hint = widgets::hint(QStringLiteral(

@@ -76,7 +76,7 @@ AuthStep::AuthStep(state::Store& store, bool preview, QWidget* parent)
   code_field_ = new QWidget;
   auto* code_column = widgets::vbox(code_field_, 6);
   code_label_ = widgets::plain_label(QString());
-  code_label_->setFont(style::font_px(13, 500));
+  style::set_face(code_label_, {13, 500});
   widgets::set_ink(code_label_, style::Role::text);
   code_hint_ = widgets::hint(QString());
   code_column->addWidget(code_label_);
@@ -247,7 +247,7 @@ QWidget* AuthStep::render_footer(const Footer& m) {
   };
   const auto words = [&](const char* text) {
     QLabel* label = widgets::plain_label(QString::fromUtf8(text));
-    label->setFont(style::font_px(13));
+    style::set_face(label, {13});
     widgets::set_ink(label, style::Role::text_muted);
     row->addWidget(label);
   };

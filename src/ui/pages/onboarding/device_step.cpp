@@ -51,7 +51,7 @@ DeviceStep::DeviceStep(state::Store& store, bool preview, QWidget* parent)
   name_field_ = new QWidget(this);
   auto* field = widgets::vbox(name_field_, 6);
   QLabel* label = widgets::plain_label(QStringLiteral("设备名称"));
-  label->setFont(style::font_px(13, 500));
+  style::set_face(label, {13, 500});
   widgets::set_ink(label, style::Role::text);
   name_help_ = widgets::hint(QString());
   field->addWidget(label);
@@ -310,14 +310,14 @@ QWidget* DeviceStep::render_account_row(const ScreenModel& m) {
   const auto& account = m.state.account;
   if (account && !account->email.empty()) {
     QLabel* who = widgets::plain_label(qs("当前账号 " + account->email + " ·"));
-    who->setFont(style::font_px(13));
+    style::set_face(who, {13});
     widgets::set_ink(who, style::Role::text_muted);
     row->addWidget(who);
   }
   widgets::Link* link = widgets::link("switch-account", m.busy == DeviceStepBusy::SwitchingAccount
                                                             ? QStringLiteral("正在退出…")
                                                             : QStringLiteral("换个账号"));
-  link->label()->setFont(style::font_px(13));
+  style::set_face(link->label(), {13});
   if (m.busy != DeviceStepBusy::Idle) fade(link, 0.5);
   connect(link, &widgets::Link::clicked, this, &DeviceStep::switch_account);
   row->addWidget(link);
@@ -329,7 +329,7 @@ QWidget* DeviceStep::render_preview_chips(std::uint8_t selected) {
   auto* chips = new QWidget;
   auto* row = widgets::hbox(chips, 6);
   QLabel* label = widgets::plain_label(QStringLiteral("预览子状态："));
-  label->setFont(style::font_px(12.5));
+  style::set_face(label, {12.5});
   widgets::set_ink(label, style::Role::text_muted);
   row->addWidget(label);
   for (std::uint8_t i = 0; i < kPreviewCases; ++i) {
@@ -340,7 +340,7 @@ QWidget* DeviceStep::render_preview_chips(std::uint8_t selected) {
     auto* chip = new widgets::ClickBox(look);
     chip->setObjectName(QStringLiteral("pv-%1").arg(i));
     QLabel* text = widgets::plain_label(qs(preview_case_label(i)));
-    text->setFont(style::font_px(12, i == selected ? 500 : 0));
+    style::set_face(text, {12, i == selected ? 500 : 400});
     widgets::set_ink(text, i == selected ? style::Role::accent : style::Role::text_muted);
     widgets::hbox(chip, 0, {9, 3, 9, 3})->addWidget(text);
     connect(chip, &widgets::ClickBox::clicked, this, [this, i] { set_preview_case(i); });

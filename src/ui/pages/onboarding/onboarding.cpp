@@ -48,7 +48,7 @@ QWidget* circle(std::uint8_t index, std::uint8_t current) {
     return box;
   }
   QLabel* number = widgets::plain_label(QString::number(index + 1));
-  number->setFont(style::font_px(12, 600));
+  style::set_face(number, {12, 600});
   if (index == current) {
     number->setStyleSheet(QStringLiteral("color: white;"));
   } else {
@@ -102,7 +102,7 @@ Onboarding::Onboarding(state::Store& store, bool preview, QWidget* parent)
   auto* header_row = widgets::hbox(header, 10, {0, 0, 0, 8});
   header_row->addWidget(widgets::icon(style::Icon::logo, Role::accent, 28), 0, Qt::AlignVCenter);
   QLabel* name = widgets::plain_label(QStringLiteral("Halvane"));
-  name->setFont(style::font_px(22, 650));
+  style::set_face(name, {22, 650});
   widgets::set_ink(name, Role::text);
   header_row->addWidget(name, 0, Qt::AlignVCenter);
   header_row->addStretch(1);
@@ -176,7 +176,7 @@ void Onboarding::render() {
         m.relogin ? QStringLiteral("这台电脑已登记过。请用原来的账号重新登录，以管理账号和电脑。")
                   : QStringLiteral("让网页版 AI 助手使用这台电脑上的项目。三步就能用。"));
     subtitle->setObjectName("onboard-subtitle");
-    subtitle->setFont(style::font_px(14));
+    style::set_face(subtitle, {14});
     subtitle->setWordWrap(true);
     widgets::set_ink(subtitle, Role::text_muted);
     column->addWidget(subtitle);
@@ -205,7 +205,7 @@ QWidget* Onboarding::render_progress(std::uint8_t current) {
     auto* item_row = widgets::hbox(item, 8);
     item_row->addWidget(circle(i, current), 0, Qt::AlignVCenter);
     QLabel* label = widgets::plain_label(QString::fromUtf8(kStepLabels[i]));
-    label->setFont(style::font_px(13, i == current ? 500 : 0));
+    style::set_face(label, {13, i == current ? 500 : 400});
     widgets::set_ink(label, i < current    ? Role::ok_text
                             : i == current ? Role::text
                                            : Role::text_faint);

@@ -9,7 +9,7 @@ namespace halvane::ui::pages {
 QLabel* step_title(const QString& text) {
   QLabel* title = widgets::plain_label(text);
   title->setObjectName("step-title");
-  title->setFont(style::font_px(18, 600));
+  style::set_face(title, {18, 600});
   title->setWordWrap(true);
   widgets::set_ink(title, style::Role::text);
   return title;

@@ -63,7 +63,7 @@ ProjectRow::ProjectRow(std::shared_ptr<const RowActions> actions, const ProjectR
   texts_column_ = widgets::vbox(texts, 2);
   texts_fade_ = fade(texts, 0.5);
   path_ = new widgets::ElidedLabel(QString{});
-  path_->setFont(style::mono_font(12));
+  style::set_face(path_, style::mono_face(12));
   widgets::set_ink(path_, style::Role::text_muted);
   texts_column_->addWidget(path_);
 
@@ -151,7 +151,7 @@ QWidget* ProjectRow::render_name_line(const NameLine& line) {
   auto* row = widgets::hbox(holder, 4);
   auto* name = new widgets::ElidedLabel(qs(line.name));
   name->setObjectName("proj-name");
-  name->setFont(style::font_px(14, 500));
+  style::set_face(name, {14, 500});
   widgets::set_ink(name, style::Role::text);
   row->addWidget(name, 0, Qt::AlignVCenter);
   rename_ = new widgets::IconButton("rn", style::Icon::edit, "重命名", 24);

@@ -61,12 +61,12 @@ QWidget* render_skill_row(const SkillRowModel& m) {
   const api::ProjectSkill& s = m.skill;
   QLabel* title = widgets::plain_label(qs(s.name.value_or(s.package)));
   title->setObjectName("sk-title");
-  title->setFont(style::font_px(13, 500));
+  style::set_face(title, {13, 500});
   widgets::set_ink(title, style::Role::text);
   lines->addWidget(title);
   QLabel* description = widgets::plain_label(qs(s.description.value_or("—")));
   description->setObjectName("sk-desc");
-  description->setFont(style::font_px(12.5));
+  style::set_face(description, {12.5});
   description->setWordWrap(true);
   widgets::set_ink(description, style::Role::text_muted);
   lines->addWidget(description);

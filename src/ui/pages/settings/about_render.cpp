@@ -52,7 +52,7 @@ QWidget* pill_with_text(widgets::Box* pill, const QString& text) {
   auto* row = widgets::hbox(holder, 8);
   row->addWidget(pill, 0, Qt::AlignVCenter);
   QLabel* label = widgets::plain_label(text);
-  label->setFont(style::font_px(13));
+  style::set_face(label, {13});
   widgets::set_ink(label, style::Role::text);
   row->addWidget(label, 0, Qt::AlignVCenter);
   row->addStretch(1);

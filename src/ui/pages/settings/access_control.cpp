@@ -60,7 +60,7 @@ AccessControl::AccessControl(QWidget* parent)
   textarea_ = new QPlainTextEdit;
   textarea_->setObjectName("ac-allowlist");
   textarea_->setPlaceholderText(QStringLiteral("不限制"));
-  textarea_->setFont(style::mono_font(12));
+  style::set_face(textarea_, style::mono_face(12));
   textarea_->setFixedHeight(3 * textarea_->fontMetrics().lineSpacing() + 16);
   fields_column->addWidget(widgets::form_field(
       QStringLiteral("IP 白名单"), textarea_,

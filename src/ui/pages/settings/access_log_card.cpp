@@ -40,9 +40,9 @@ constexpr auto kFootnote =
     "来自新 IP 的第一次访问会发一封提醒邮件，可以在「设置 › 账号」的「邮件提醒」里关掉。"
     "在这台电脑上点「测试连接」不会触发提醒。";
 
-QLabel* summary_text(const QString& text, Role role, int weight = 0) {
+QLabel* summary_text(const QString& text, Role role, int weight = QFont::Normal) {
   QLabel* label = widgets::plain_label(text);
-  label->setFont(style::font_px(13, weight));
+  style::set_face(label, {13, weight});
   widgets::set_ink(label, role);
   return label;
 }
@@ -136,11 +136,11 @@ AccessLogCard::AccessLogCard(state::Store& store, QWidget* parent)
   header->layout()->addWidget(refresh_);
   column_->addWidget(header);
 
-  log_table_ = table<LogRowModel>({{cell_text("时间"), 110},
-                                   {cell_text("来源 IP"), 130},
-                                   {cell_text("客户端")},
-                                   {cell_text("调用")},
-                                   {cell_text("结果"), 110, true}},
+  log_table_ = table<LogRowModel>({{cell_head("时间"), 110},
+                                   {cell_head("来源 IP"), 130},
+                                   {cell_head("客户端")},
+                                   {cell_head("调用")},
+                                   {cell_head("结果"), 110, true}},
                                   log_rows_, render_log_row);
   column_->addWidget(log_table_);
   log_pager_ = widgets::pager("log-pager", QStringLiteral("每页 %1 条").arg(kPageSize), 0, 0, false,
@@ -156,10 +156,10 @@ AccessLogCard::AccessLogCard(state::Store& store, QWidget* parent)
   ips_row->addWidget(ips_title_, 1, Qt::AlignVCenter);
   connect(ips_header_, &widgets::ClickBox::clicked, this, [this] { toggle_ips(); });
   column_->addWidget(ips_header_);
-  ip_table_ = table<KnownIpRowModel>({{cell_text("IP")},
-                                      {cell_text("首次访问"), 150},
-                                      {cell_text("最近访问"), 130},
-                                      {cell_text("次数"), 70}},
+  ip_table_ = table<KnownIpRowModel>({{cell_head("IP")},
+                                      {cell_head("首次访问"), 150},
+                                      {cell_head("最近访问"), 130},
+                                      {cell_head("次数"), 70}},
                                      ip_rows_, render_ip_row);
   column_->addWidget(ip_table_);
   ip_pager_ = widgets::pager("ip-pager", QString{}, 0, 0, false, false,

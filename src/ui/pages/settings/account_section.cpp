@@ -190,7 +190,7 @@ QWidget* AccountSection::build_delete_card() {
   look.border = style::mix(p[Role::border], p[Role::err], 0.28f);
   box->set_look(look);
   QLabel* title = widgets::plain_label(QStringLiteral("注销账号"));
-  title->setFont(style::font_px(14, 600));
+  style::set_face(title, {14, 600});
   widgets::set_ink(title, Role::err_text);
   column->addWidget(margined(title, {0, 0, 0, 12}));
   column->addWidget(

@@ -33,7 +33,7 @@ QWidget* consequence(const QString& text) {
   dot->setFixedSize(kBulletPx, kBulletPx);
   row->addWidget(dot, 0, Qt::AlignVCenter);
   QLabel* label = widgets::plain_label(text);
-  label->setFont(style::font_px(13));
+  style::set_face(label, {13});
   label->setWordWrap(true);
   widgets::set_ink(label, Role::text);
   widgets::grows(label);
@@ -78,7 +78,7 @@ DeleteAccount::DeleteAccount(state::Store& store, std::optional<std::string> ema
   ack_ = widgets::checkbox(false, false);
   ack_layout->addWidget(ack_, 0, Qt::AlignVCenter);
   QLabel* ack_text = widgets::plain_label(QStringLiteral("我已了解注销后无法恢复"));
-  ack_text->setFont(style::font_px(13));
+  style::set_face(ack_text, {13});
   widgets::set_ink(ack_text, Role::text);
   ack_layout->addWidget(ack_text, 1, Qt::AlignVCenter);
   connect(ack_row_, &widgets::ClickBox::clicked, this, &DeleteAccount::toggle_ack);

@@ -154,7 +154,7 @@ QWidget* GeneralSection::render_permission_row(PrivacyPermission permission,
   auto* texts = new QWidget;
   auto* text_column = widgets::vbox(texts, 2);
   QLabel* name = widgets::plain_label(title);
-  name->setFont(style::font_px(13, 500));
+  style::set_face(name, {13, 500});
   widgets::set_ink(name, style::Role::text);
   text_column->addWidget(name);
   QLabel* hint = widgets::hint(description);

@@ -41,12 +41,12 @@ QWidget* card_heading(const text::ComputerLevelTexts& texts, widgets::RadioMark*
   radio->setAttribute(Qt::WA_TransparentForMouseEvents);
   row->addWidget(radio, 0, Qt::AlignVCenter);
   QLabel* label = widgets::plain_label(qs(texts.label));
-  label->setFont(style::font_px(13.5, 500));
+  style::set_face(label, {13.5, 500});
   widgets::set_ink(label, style::Role::text);
   row->addWidget(label, 0, Qt::AlignVCenter);
   if (texts.badge) {
     QLabel* badge = widgets::plain_label(qs(*texts.badge));
-    badge->setFont(style::font_px(11.5));
+    style::set_face(badge, {11.5});
     widgets::set_ink(badge, style::Role::text_faint);
     row->addWidget(badge, 0, Qt::AlignVCenter);
   }
@@ -70,7 +70,7 @@ LevelCards::LevelCards(std::function<void(std::int64_t)> on_click, QWidget* pare
     auto* radio = widgets::radio(false);
     column->addWidget(card_heading(texts, radio));
     QLabel* description = widgets::plain_label(qs(texts.description));
-    description->setFont(style::font_px(12.5));
+    style::set_face(description, {12.5});
     widgets::set_ink(description, style::Role::text_muted);
     description->setWordWrap(true);
     column->addWidget(description);

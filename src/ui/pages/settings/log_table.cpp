@@ -16,7 +16,11 @@ namespace {
 // A shared column's part of the width, weighed against the fixed columns' widths.
 constexpr int kShareStretch = 120;
 
-QLabel* cut_label(const QString& text) { return new widgets::ElidedLabel(text); }
+QLabel* cut_label(const QString& text, const style::Face& face) {
+  auto* label = new widgets::ElidedLabel(text);
+  style::set_face(label, face);
+  return label;
+}
 
 }  // namespace
 
@@ -27,7 +31,6 @@ QWidget* table_row(const std::vector<TableCell>& cells, bool header, bool last) 
     look.border_sides = widgets::kBottom;
   }
   auto* row = new widgets::Box(look);
-  row->setFont(style::font_px(header ? 12 : 12.5));
   auto* layout = widgets::hbox(row, 10, {0, header ? 8 : 9, 0, header ? 8 : 9});
   for (const TableCell& cell : cells) {
     if (auto* label = qobject_cast<QLabel*>(cell.content)) {
@@ -45,12 +48,10 @@ QWidget* table_row(const std::vector<TableCell>& cells, bool header, bool last) 
   return row;
 }
 
-QWidget* cell_text(const QString& text) { return cut_label(text); }
+QWidget* cell_head(const QString& text) { return cut_label(text, {12}); }
 
-QWidget* cell_mono(const QString& text) {
-  QLabel* label = cut_label(text);
-  label->setFont(style::mono_font(12));
-  return label;
-}
+QWidget* cell_text(const QString& text) { return cut_label(text, {12.5}); }
+
+QWidget* cell_mono(const QString& text) { return cut_label(text, style::mono_face(12)); }
 
 }  // namespace halvane::ui::pages::settings

@@ -17,11 +17,12 @@ struct TableCell {
   bool keeps_width = false;
 };
 
-// A header row is 12 px muted text; a body row 12.5 px text. Every row but the last has a bottom
-// border.
+// A header row's texts are muted, a body row's in the text colour. Every row but the last has a
+// bottom border.
 QWidget* table_row(const std::vector<TableCell>& cells, bool header, bool last);
 
-// A cell's plain text.
+// A header cell's text (12 px), a body cell's plain text (12.5 px) and a body cell's mono text.
+QWidget* cell_head(const QString& text);
 QWidget* cell_text(const QString& text);
 QWidget* cell_mono(const QString& text);
 

@@ -52,7 +52,7 @@ QLabel* spaced_hint(const QString& text) {
 QWidget* value_text(const QString& text) {
   auto* holder = new QWidget;
   QLabel* label = widgets::selectable(text);
-  label->setFont(style::font_px(13));
+  style::set_face(label, {13});
   widgets::set_ink(label, style::Role::text);
   widgets::vbox(holder)->addWidget(label);
   return holder;

@@ -67,7 +67,7 @@ QWidget* render_skill_row(const SkillRowModel& m) {
   auto* title = new QWidget;
   auto* title_row = widgets::hbox(title, 8);
   QLabel* name =
-      widgets::inked_label(qs(skill.name.value_or(skill.package)), 13.5, Role::text, 500);
+      widgets::inked_label(qs(skill.name.value_or(skill.package)), {13.5, 500}, Role::text);
   name->setObjectName(QStringLiteral("gskill-name"));
   title_row->addWidget(name, 0, Qt::AlignVCenter);
   QLabel* package = widgets::mono_text(qs(skill.package), 12);
@@ -76,7 +76,7 @@ QWidget* render_skill_row(const SkillRowModel& m) {
   title_row->addStretch(1);
   column->addWidget(title);
   if (skill.description) {
-    QLabel* description = widgets::inked_label(qs(*skill.description), 12, Role::text_muted);
+    QLabel* description = widgets::inked_label(qs(*skill.description), {12}, Role::text_muted);
     description->setWordWrap(true);
     column->addWidget(description);
   }
@@ -165,7 +165,7 @@ QWidget* FolderCard::render_header(const HeaderModel& m) const {
   lead->addWidget(tile, 0, Qt::AlignVCenter);
   auto* path = new widgets::ElidedLabel(qs(m.path));
   path->setObjectName(QStringLiteral("gsk-path"));
-  path->setFont(style::mono_font(12.5));
+  style::set_face(path, style::mono_face(12.5));
   widgets::set_ink(path, Role::text);
   lead->addWidget(path, 1, Qt::AlignVCenter);
   auto* controls = new QWidget;

@@ -120,14 +120,14 @@ QWidget* SkillTemplates::render_row(const TemplateRowModel& m) {
   auto* column = widgets::vbox(texts, 3);
   auto* title = new QWidget;
   auto* title_row = widgets::hbox(title, 8);
-  title_row->addWidget(widgets::inked_label(qs(skill.title), 13.5, Role::text, 500), 0,
+  title_row->addWidget(widgets::inked_label(qs(skill.title), {13.5, 500}, Role::text), 0,
                        Qt::AlignVCenter);
   QLabel* id = widgets::mono_text(qs(skill.id), 12);
   widgets::set_ink(id, Role::text_faint);
   title_row->addWidget(id, 0, Qt::AlignVCenter);
   title_row->addStretch(1);
   column->addWidget(title);
-  QLabel* summary = widgets::inked_label(qs(skill.summary), 12.5, Role::text_muted);
+  QLabel* summary = widgets::inked_label(qs(skill.summary), {12.5}, Role::text_muted);
   summary->setWordWrap(true);
   column->addWidget(summary);
   widgets::grows(texts);

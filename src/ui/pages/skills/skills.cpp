@@ -34,9 +34,7 @@ using widgets::qs;
 QWidget* text_then_link(const QString& text, widgets::Link* link) {
   auto* box = new QWidget;
   auto* column = widgets::vbox(box, 4);
-  QLabel* label = widgets::plain_label(text);
-  label->setWordWrap(true);
-  column->addWidget(label);
+  column->addWidget(widgets::callout_text(text));
   column->addWidget(link, 0, Qt::AlignLeft);
   return box;
 }
@@ -80,7 +78,7 @@ Skills::Skills(state::Store& store, QWidget* parent)
 
   totals_ = widgets::plain_label(QString());
   totals_->setObjectName(QStringLiteral("gsk-totals"));
-  totals_->setFont(style::font_px(12.5));
+  style::set_face(totals_, {12.5});
   widgets::set_ink(totals_, Role::text_muted);
   column_->addWidget(totals_);
   auto* cards = new QWidget;

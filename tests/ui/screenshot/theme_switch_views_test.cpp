@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "themed_window.hpp"
+#include "ui/style/theme.hpp"
+#include "view_registry.hpp"
+
+namespace theme_switch_views {
+namespace {
+
+// What a text is drawn in.
+struct Face {
+  QString family;
+  int pixel_size = 0;
+  int weight = 0;
+  bool operator==(const Face&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Face& face) {
+  return os << face.family.toStdString() << " " << face.pixel_size << "px w" << face.weight;
+}
+
+Face face_of(const QWidget& widget) {
+  const QFont font = widget.font();
+  return {font.family(), font.pixelSize(), font.weight()};
+}
+
+// The text a widget shows, or nothing for a widget that shows none: labels, buttons, inputs and
+// the cells of the tables, which are labels too.
+std::optional<QString> shown_text(const QWidget& widget) {
+  if (const auto* label = qobject_cast<const QLabel*>(&widget)) return label->text();
+  if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) return button->text();
+  if (const auto* input = qobject_cast<const QLineEdit*>(&widget)) {
+    return input->text() + input->placeholderText();
+  }
+  if (const auto* box = qobject_cast<const QPlainTextEdit*>(&widget)) {
+    return box->toPlainText() + box->placeholderText();
+  }
+  if (const auto* box = qobject_cast<const QTextEdit*>(&widget)) return box->toPlainText();
+  return std::nullopt;
+}
+
+// Where a widget stands in the window, by the ids and classes on its way up and its text.
+std::string place_of(const QWidget& widget, const QWidget& window, const QString& text) {
+  std::string place = text.left(40).toStdString();
+  for (const QObject* at = &widget; at && at != &window; at = at->parent()) {
+    const QString name = at->objectName();
+    place =
+        (name.isEmpty() ? QString::fromLatin1(at->metaObject()->className()) : name).toStdString() +
+        "/" + place;
+  }
+  return place;
+}
+
+// Each visible text of the window by its place, with its face.
+std::map<std::string, Face> text_faces(const QWidget& window) {
+  std::map<std::string, Face> faces;
+  for (const QWidget* widget : window.findChildren<QWidget*>()) {
+    const std::optional<QString> text = shown_text(*widget);
+    if (!text || text->isEmpty() || !widget->isVisibleTo(&window)) continue;
+    faces[place_of(*widget, window, *text)] = face_of(*widget);
+  }
+  return faces;
+}
+
+// A text that has no face of its own and sits in a container that has one: the window's style
+// sheet gives it the application's font back at its next styling.
+std::vector<std::string> inherited_faces(const QWidget& window) {
+  std::vector<std::string> found;
+  for (const QWidget* widget : window.findChildren<QWidget*>()) {
+    const std::optional<QString> text = shown_text(*widget);
+    if (!text || text->isEmpty() || widget->testAttribute(Qt::WA_SetFont)) continue;
+    for (const QWidget* up = widget->parentWidget(); up && up != &window; up = up->parentWidget()) {
+      if (up->testAttribute(Qt::WA_SetFont)) {
+        std::ostringstream out;
+        out << place_of(*widget, window, *text) << " takes its font (" << face_of(*up) << ") from "
+            << place_of(*up, window, {});
+        found.push_back(out.str());
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+void switch_to(QWidget& window, bool dark) {
+  const style::Pal p = dark ? style::Pal::dark() : style::Pal::light();
+  style::install_pal(p);
+  style::apply_theme_tokens(&window, p);
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+void expect_same_faces(const std::map<std::string, Face>& before,
+                       const std::map<std::string, Face>& after, const std::string& what) {
+  for (const auto& [place, face] : before) {
+    const auto it = after.find(place);
+    if (it == after.end()) continue;
+    EXPECT_EQ(it->second, face) << what << ": " << place;
+  }
+}
+
+// Every view, rendered dark, keeps the face of each visible text through a switch to light, and
+// shows the same faces as when it is rendered light from the start; no text takes its font from
+// a container.
+TEST(ThemeSwitchEveryView, EveryTextKeepsItsFaceThroughASwitchAndInBothThemes) {
+  ASSERT_FALSE(screenshot_views().empty());
+  for (const auto& [name, view] : screenshot_views()) {
+    SCOPED_TRACE(name);
+    const std::map<std::string, Face> light = text_faces(*themed_window(view, false));
+    const std::unique_ptr<QWidget> window = themed_window(view, true);
+    const std::map<std::string, Face> dark = text_faces(*window);
+    ASSERT_FALSE(dark.empty());
+    for (const std::string& fault : inherited_faces(*window)) ADD_FAILURE() << fault;
+    expect_same_faces(light, dark, "dark and light renders");
+    switch_to(*window, false);
+    expect_same_faces(dark, text_faces(*window), "after a switch to light");
+  }
+}
+
+}  // namespace
+}  // namespace theme_switch_views

@@ -111,7 +111,7 @@ std::int64_t live_jobs_of(const Json& document, std::string_view project_id) {
   const auto jobs = record.find("jobs");
   if (jobs == record.end() || !jobs->is_array()) return 0;
   return std::count_if(jobs->begin(), jobs->end(), [&](const Json& job) {
-    return is_live_job(job) && job.value("project", "") == project_id;
+    return is_live_job(job) && job.value("project_id", "") == project_id;
   });
 }
 

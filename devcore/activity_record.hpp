@@ -8,7 +8,8 @@
 
 // The "activity" section of the state: the record of tool calls (a generation `epoch`, a
 // revision cursor `rev`, the calls with the revision of their latest version) and the
-// background jobs. Callers hold the state's lock.
+// background jobs. A job's `project` is the name a person knows its project by; its `project_id`
+// stays for counting the project's jobs. Callers hold the state's lock.
 namespace devcore::activity {
 
 Json& section(Json& document);

@@ -4,10 +4,9 @@
 #include <array>
 #include <optional>
 #include <utility>
-#include <vector>
 
-#include "base/char_filters.hpp"
 #include "product.hpp"
+#include "text/secret_parameters.hpp"
 
 namespace text {
 namespace {
@@ -63,48 +62,6 @@ std::optional<std::pair<std::size_t, std::size_t>> credential_at(std::string_vie
 bool ends_address(char c) {
   return static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '\'' || c == '<' || c == '>' ||
          c == '`' || c == '\\';
-}
-
-bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
-bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Whether a new word of a parameter name begins at `i`: "apiKey", "AWS4Key" and "XMLToken" change
-// case there.
-bool starts_word(std::string_view name, std::size_t i) {
-  if (i == 0 || !is_upper(name[i])) return false;
-  const char before = name[i - 1];
-  if (is_lower(before) || is_digit(before)) return true;
-  return is_upper(before) && i + 1 < name.size() && is_lower(name[i + 1]);
-}
-
-bool is_word_separator(char c) { return c == '_' || c == '-' || c == '.'; }
-
-// The words of a parameter name in lower case, split at "_", "-", "." and each change of case.
-std::vector<std::string> name_words(std::string_view name) {
-  std::vector<std::string> words;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= name.size(); ++i) {
-    const bool separator = i == name.size() || is_word_separator(name[i]);
-    if (!separator && !starts_word(name, i)) continue;
-    if (i > start) words.push_back(ascii_lower(name.substr(start, i - start)));
-    start = separator ? i + 1 : i;
-  }
-  return words;
-}
-
-// Parameter names that carry credentials (api_key, apiKey, access_token, X-Amz-Signature,
-// client_secret, password, session_id...), matched by whole words so that "keyword", "author" and
-// "passage" stay readable.
-bool is_secret_parameter(std::string_view name) {
-  static constexpr std::array<std::string_view, 19> kWords = {
-      "accesstoken", "apikey",      "auth",      "authorization", "authtoken",
-      "credential",  "credentials", "key",       "pass",          "passphrase",
-      "passwd",      "password",    "pwd",       "secret",        "session",
-      "sessionid",   "sig",         "signature", "token"};
-  return std::ranges::any_of(name_words(name), [](const std::string& word) {
-    return std::ranges::find(kWords, word) != kWords.end();
-  });
 }
 
 // Appends the query and fragment parameters of an address (the text after its "?" or "#"), each

@@ -136,6 +136,31 @@ TEST_F(DevCoreActivity, SimulationShowsEveryKindOfOutcome) {
   EXPECT_EQ(detail.cwd, project.path);
 }
 
+// A job row shows the job's `project` as it is, so the core puts there the project's name, not
+// its id or its folder.
+TEST_F(DevCoreActivity, SimulatedJobsCarryTheirProjectsName) {
+  const api::Json projects{{"next_id", 1},
+                           {"items",
+                            {{{"id", "p1"},
+                              {"name", "网上商店"},
+                              {"path", folder("shop").string()},
+                              {"enabled", true}}}}};
+  std::ofstream(data_dir_ / "devcore-state.json") << api::Json{{"projects", projects}}.dump();
+  start({"--simulate"});
+  std::vector<api::ActivityJob> jobs;
+  std::optional<std::uint64_t> epoch;
+  std::uint64_t after = 0;
+  for (const auto deadline = Clock::now() + std::chrono::seconds(30);
+       jobs.empty() && Clock::now() < deadline;) {
+    const auto page = api::poll_activity_calls(after, epoch, 5).value();
+    after = page.rev;
+    epoch = page.epoch;
+    jobs = api::list_jobs().value().jobs;
+  }
+  ASSERT_FALSE(jobs.empty());
+  for (const auto& job : jobs) EXPECT_EQ(job.project, "网上商店") << job.job_id;
+}
+
 TEST_F(DevCoreActivity, StoppingALiveJob) {
   start({"--simulate"});
   std::optional<std::string> live;

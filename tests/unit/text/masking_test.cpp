@@ -67,45 +67,88 @@ TEST(MaskSecrets, HidesTheUserInfoAndSecretParametersOfAddresses) {
       {"https://h/hlv_cap_S3cr3t/mcp?apikey=z", "https://h/(已隐藏)/mcp?apikey=(已隐藏)"},
       {"write to user@example.com", "write to user@example.com"},
       {"https://example.com/docs?page=2#intro", "https://example.com/docs?page=2#intro"},
+      // A user-info ends at the first "/", "?" or "#".
+      {"https://h.example?to=a@b.example", "https://h.example?to=a@b.example"},
+      {"https://h.example#a@b", "https://h.example#a@b"},
+      {"curl 'https://oapi.example/gettoken?appkey=k1&appsecret=s1'",
+       "curl 'https://oapi.example/gettoken?appkey=(已隐藏)&appsecret=(已隐藏)'"},
   };
   for (const auto& c : cases) EXPECT_EQ(text::mask_secrets(c.text), c.masked) << c.text;
 }
 
-// Names are read by whole words, split at "_", "-", "." and a change of case: a credential word
-// inside another word ("keyword", "author") is no credential.
+// Names are read by words, split at every character that is not an ASCII letter or digit (after
+// reading %XX escapes), between letters and digits and at each change of case. A word is secret
+// when it is a credential word or a known joining of one ("appkey", "refreshtoken"); a credential
+// word inside another word ("keyword", "author", "monkey") is no credential.
 TEST(MaskSecrets, HidesParametersNamedByACredentialWordAndNoOthers) {
   struct Case {
     std::string_view name;
     bool hidden;
   } cases[] = {
-      {"api_key", true},
-      {"apiKey", true},
-      {"APIKEY", true},
-      {"x-api-key", true},
-      {"access_token", true},
-      {"accessToken", true},
-      {"X-Amz-Signature", true},
-      {"X-Amz-Credential", true},
-      {"client_secret", true},
+      {"key", true},
+      {"token", true},
+      {"secret", true},
+      {"pass", true},
       {"password", true},
       {"passwd", true},
       {"pwd", true},
-      {"pass", true},
+      {"passphrase", true},
       {"auth", true},
+      {"authorization", true},
+      {"credential", true},
+      {"credentials", true},
       {"sig", true},
+      {"signature", true},
+      {"Session", true},
+      {"sessionid", true},
       {"session_id", true},
       {"sessionId", true},
-      {"Session", true},
+      {"apikey", true},
+      {"APIKEY", true},
+      {"api_key", true},
+      {"apiKey", true},
+      {"x-api-key", true},
+      {"accesstoken", true},
+      {"access_token", true},
+      {"accessToken", true},
+      {"authtoken", true},
+      {"private_key", true},
+      {"refreshToken", true},
+      {"client_secret", true},
+      {"X-Amz-Signature", true},
+      {"X-Amz-Credential", true},
       {"AWSAccessKeyId", true},
       {"oauth.token", true},
+      // Joined into one word.
+      {"appkey", true},
+      {"appsecret", true},
+      {"clientsecret", true},
+      {"secretkey", true},
+      {"accesskey", true},
+      {"privatekey", true},
+      {"refreshtoken", true},
+      {"apitoken", true},
+      // The last capital of an acronym, and a capital after a digit, begin a word.
+      {"APIToken", true},
+      {"XMLToken", true},
+      {"oauth2Token", true},
+      {"AWS4Key", true},
+      // Brackets, plain or escaped.
+      {"user[password]", true},
+      {"data[api_key]", true},
+      {"auth%5Btoken%5D", true},
+      {"user%5bpassword%5d", true},
       {"keyword", false},
       {"author", false},
       {"design", false},
       {"passage", false},
       {"monkey", false},
+      {"turkey", false},
+      {"hockey", false},
       {"page", false},
       {"max_tokens", false},
       {"sigma", false},
+      {"tokenizer", false},
       {"keys", false},
   };
   for (const auto& c : cases) {

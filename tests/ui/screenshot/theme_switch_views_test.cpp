@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/drawn_face.hpp"
 #include "themed_window.hpp"
 #include "ui/style/theme.hpp"
 #include "view_registry.hpp"
@@ -17,22 +18,8 @@
 namespace theme_switch_views {
 namespace {
 
-// What a text is drawn in.
-struct Face {
-  QString family;
-  int pixel_size = 0;
-  int weight = 0;
-  bool operator==(const Face&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Face& face) {
-  return os << face.family.toStdString() << " " << face.pixel_size << "px w" << face.weight;
-}
-
-Face face_of(const QWidget& widget) {
-  const QFont font = widget.font();
-  return {font.family(), font.pixelSize(), font.weight()};
-}
+using Face = test_support::DrawnFace;
+using test_support::drawn_face;
 
 // The text a widget shows, or nothing for a widget that shows none: labels, buttons, inputs and
 // the cells of the tables, which are labels too.
@@ -67,7 +54,7 @@ std::map<std::string, Face> text_faces(const QWidget& window) {
   for (const QWidget* widget : window.findChildren<QWidget*>()) {
     const std::optional<QString> text = shown_text(*widget);
     if (!text || text->isEmpty() || !widget->isVisibleTo(&window)) continue;
-    faces[place_of(*widget, window, *text)] = face_of(*widget);
+    faces[place_of(*widget, window, *text)] = drawn_face(*widget);
   }
   return faces;
 }
@@ -82,8 +69,8 @@ std::vector<std::string> inherited_faces(const QWidget& window) {
     for (const QWidget* up = widget->parentWidget(); up && up != &window; up = up->parentWidget()) {
       if (up->testAttribute(Qt::WA_SetFont)) {
         std::ostringstream out;
-        out << place_of(*widget, window, *text) << " takes its font (" << face_of(*up) << ") from "
-            << place_of(*up, window, {});
+        out << place_of(*widget, window, *text) << " takes its font (" << drawn_face(*up)
+            << ") from " << place_of(*up, window, {});
         found.push_back(out.str());
         break;
       }

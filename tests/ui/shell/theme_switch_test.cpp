@@ -6,6 +6,7 @@
 #include <string>
 
 #include "api/activity.hpp"
+#include "support/drawn_face.hpp"
 #include "support/live_store.hpp"
 #include "support/scripted_core.hpp"
 #include "ui/shell/main_window.hpp"
@@ -20,22 +21,7 @@ using style::ThemeMode;
 
 using namespace std::chrono_literals;
 
-// What a label is drawn in.
-struct Face {
-  QString family;
-  int pixel_size = 0;
-  int weight = 0;
-  bool operator==(const Face&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Face& face) {
-  return os << face.family.toStdString() << " " << face.pixel_size << "px w" << face.weight;
-}
-
-Face face_of(const QWidget* widget) {
-  const QFont font = widget->font();
-  return {font.family(), font.pixelSize(), font.weight()};
-}
+using Face = test_support::DrawnFace;
 
 // Each visible label of the window by its place in the widget tree, with its text.
 std::map<std::string, Face> label_faces(QWidget* window) {
@@ -46,7 +32,7 @@ std::map<std::string, Face> label_faces(QWidget* window) {
     for (QObject* at = label; at && at != window; at = at->parent()) {
       place = at->objectName().toStdString() + "/" + place;
     }
-    faces[place] = face_of(label);
+    faces[place] = test_support::drawn_face(*label);
   }
   return faces;
 }
@@ -152,7 +138,8 @@ TEST_F(ThemeSwitchTest, ThemeSwitchFailedCallTitleStaysMonospace) {
     const QWidget* title =
         find("call-5") ? find("call-5")->findChild<QWidget*>("call-title") : nullptr;
     ASSERT_NE(title, nullptr) << "render " << rev;
-    EXPECT_EQ(face_of(title), (Face{style::mono_family(), 13, QFont::Normal})) << "render " << rev;
+    EXPECT_EQ(test_support::drawn_face(*title), (Face{style::mono_family(), 13, QFont::Normal}))
+        << "render " << rev;
   }
 }
 

@@ -276,7 +276,9 @@ TEST(Screenshot, OneScrollBarInADialogWithAListInTheSmallestWindow) {
       if (bar->isVisibleTo(&host)) {
         ++shown_bars;
         EXPECT_GT(bar->maximum(), 0) << describe(area) << " shows a bar with nothing to scroll";
-        const QWidget* content = static_cast<QScrollArea*>(area)->widget();
+        const auto* scrolled = qobject_cast<const QScrollArea*>(area);
+        ASSERT_NE(scrolled, nullptr) << describe(area);
+        const QWidget* content = scrolled->widget();
         EXPECT_EQ(content->height(), content->heightForWidth(content->width()))
             << describe(area) << " scrolls past the end of its rows";
       } else {

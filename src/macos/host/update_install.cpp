@@ -53,10 +53,21 @@ std::expected<StagedBundle, std::string> locate_staged_bundle(std::string_view r
 std::mutex dialog_turn;
 std::atomic<int> dialogs_open_or_waiting{0};
 
+// The dialog's turn, once the one open before it has closed; a wait is logged, so the log tells
+// why a dialog came late.
+std::unique_lock<std::mutex> wait_for_turn() {
+  std::unique_lock turn(dialog_turn, std::try_to_lock);
+  if (!turn.owns_lock()) {
+    sys::desktop_log("更新:另一个更新提示还开着,这个提示等它关闭后弹出");
+    turn.lock();
+  }
+  return turn;
+}
+
 void show_in_turn(const InstallSteps& steps, const std::string& text) {
   const bool started = sys::start_detached("更新失败提示", [show = steps.alert, text] {
     {
-      std::lock_guard turn(dialog_turn);
+      const std::unique_lock turn = wait_for_turn();
       if (show) {
         show(std::string(kFailedTitle), text);
       } else {

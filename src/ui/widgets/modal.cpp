@@ -22,6 +22,13 @@ namespace {
 
 constexpr int kDialogPadding = 22;
 
+// What the body scrolls: as tall as its rows at the body's width. Its minimum height would count
+// a list at the height it has at its own narrower preferred width, which leaves blank space.
+class ModalBodyContent final : public QWidget {
+ public:
+  QSize minimumSizeHint() const override { return {QWidget::minimumSizeHint().width(), 0}; }
+};
+
 // The dialog's body. When the window is too low for the whole dialog, the body scrolls between
 // the header and the footer: squeezed instead, its rows would be cut, and scrolling the whole
 // dialog would take its buttons out of view. The dialog, not the body's own size, sets its height.
@@ -32,7 +39,7 @@ class ModalBody final : public QScrollArea {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
-    auto* inner = new QWidget;
+    auto* inner = new ModalBodyContent;
     setWidget(inner);
     inner->installEventFilter(this);
   }
@@ -130,6 +137,13 @@ void modal_footer(const ModalParts& parts, const std::vector<QWidget*>& buttons)
   layout->addStretch(1);
   for (QWidget* button : buttons) layout->addWidget(button);
   parts.footer_layout->addWidget(row);
+}
+
+bool in_modal_body(const QWidget* widget) {
+  for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
+    if (dynamic_cast<const ModalBody*>(w)) return true;
+  }
+  return false;
 }
 
 }  // namespace widgets

@@ -29,4 +29,7 @@ ModalParts modal(const QString& id, style::Icon icon, bool danger, const QString
 // The dialog's footer row: its buttons at the end, 8 px apart, 18 px below the body.
 void modal_footer(const ModalParts& parts, const std::vector<QWidget*>& buttons);
 
+// Whether `widget` stands in a dialog's body, which scrolls as a whole.
+bool in_modal_body(const QWidget* widget);
+
 }  // namespace widgets

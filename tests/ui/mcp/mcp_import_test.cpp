@@ -3,6 +3,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "import_fixture.hpp"
 #include "support/path_answers.hpp"
@@ -85,6 +87,23 @@ TEST_F(McpImportTest, TicksStayWithTheirIdsAcrossEdits) {
   paste_text("  \n ");
   EXPECT_TRUE(texts_in("imp-message").isEmpty());
   EXPECT_FALSE(find("imp-list")->isVisibleTo(&window_));
+}
+
+// However many rows each paste brings, the preview shows all of them and only the dialog's body
+// scrolls.
+TEST_F(McpImportTest, OneScrollBarAsThePreviewGrowsAndShrinks) {
+  window_.resize(720, 520);
+  ASSERT_NE(open_import({}), nullptr);
+  auto* list = find("imp-list")->findChild<QScrollArea*>();
+  for (int services : {1, 6, 2}) {
+    SCOPED_TRACE(services);
+    QString config;
+    for (int i = 0; i < services; ++i) config += QString(R"(,"s%1":{"command":"srv"})").arg(i);
+    paste_text(R"({"mcpServers":{)" + config.mid(1) + "}}");
+    EXPECT_EQ(list->height(), list->widget()->height());
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 0) << "the list hides rows";
+    EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+  }
 }
 
 TEST_F(McpImportTest, TheLimitCountsEveryEnabledServiceOnce) {

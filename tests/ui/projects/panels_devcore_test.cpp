@@ -212,6 +212,9 @@ TEST_F(PanelsAgainstDevCore, SkillsFolderCreateAndPages) {
   EXPECT_TRUE(fs::exists(folder_ / ".agents" / "skills" / "build-guide" / "SKILL.md"));
   EXPECT_FALSE(panel->form_open());
   EXPECT_TRUE(panel->name_input()->text().isEmpty());
+  // The list reloads with the new skill. Requests apply as they finish, so a reload still on its
+  // way would overwrite the one below with the list as it was before the folders were added.
+  ASSERT_TRUE(wait_for([&] { return panel->skills() && panel->skills()->skills.size() == 1; }));
 
   // The same name again: the core refuses and the form keeps what was typed.
   click(live(panel, "sk-new"));

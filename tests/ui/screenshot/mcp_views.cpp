@@ -158,9 +158,14 @@ std::unique_ptr<QWidget> import_view() {
 std::unique_ptr<QWidget> templates_view() {
   core();
   auto frame = modal_frame(new pages::mcp::McpTemplates(store(), nullptr, services()));
-  auto* list = frame->findChild<QScrollArea*>("mcp-tpl-list");
-  // Once the window has laid the list out.
-  QTimer::singleShot(0, list, [list] { list->verticalScrollBar()->setValue(10'000); });
+  // The dialog's body holds the list and scrolls.
+  QScrollArea* body = nullptr;
+  for (QWidget* w = frame->findChild<QWidget*>("mcp-tpl-list")->parentWidget(); !body;
+       w = w->parentWidget()) {
+    body = qobject_cast<QScrollArea*>(w);
+  }
+  // Once the window has laid the body out.
+  QTimer::singleShot(0, body, [body] { body->verticalScrollBar()->setValue(10'000); });
   return frame;
 }
 

@@ -4,7 +4,11 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextBoundaryFinder>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <cstdlib>
 #include <optional>
@@ -187,6 +191,21 @@ int tallest_blank_band(const QImage& image) {
 // Taller than any gap a page leaves on purpose between its parts.
 constexpr int kTallestBlankBand = 160;
 
+// The view in `host`, light, in a frame of `frame`'s size, laid out.
+void show_in(QWidget& host, const ScreenshotView& view, Place place, QSize frame) {
+  style::install_pal(style::Pal::light());
+  style::apply_theme_tokens(&host, style::Pal::light());
+  auto* layout = new QVBoxLayout(&host);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(view.build().release());
+  host.resize(frame);
+  host.show();
+  if (!keeps_height(place)) {
+    host.resize(frame.width(), std::max(frame.height(), natural_height(host)));
+  }
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
 TEST(Screenshot, ViewportHoldsEveryPageAndModalAtTheMinimumAndDefaultWindow) {
   for (const auto& [name, place] : placed_views()) {
     ASSERT_TRUE(screenshot_views().contains(name)) << name;
@@ -195,18 +214,8 @@ TEST(Screenshot, ViewportHoldsEveryPageAndModalAtTheMinimumAndDefaultWindow) {
       SCOPED_TRACE(name + " in " + std::to_string(window.width()) + "x" +
                    std::to_string(window.height()));
       const QSize frame = frame_in(place, window);
-      style::install_pal(style::Pal::light());
       QWidget host;
-      style::apply_theme_tokens(&host, style::Pal::light());
-      auto* layout = new QVBoxLayout(&host);
-      layout->setContentsMargins(0, 0, 0, 0);
-      layout->addWidget(view.build().release());
-      host.resize(frame);
-      host.show();
-      if (!keeps_height(place)) {
-        host.resize(frame.width(), std::max(frame.height(), natural_height(host)));
-      }
-      for (int i = 0; i < 3; ++i) QApplication::processEvents();
+      show_in(host, view, place, frame);
       EXPECT_LE(host.minimumSizeHint().width(), frame.width())
           << "the view is wider than the window";
       for (const std::string& fault : overflows(host)) ADD_FAILURE() << fault;
@@ -224,6 +233,41 @@ TEST(Screenshot, ViewportHoldsEveryPageAndModalAtTheMinimumAndDefaultWindow) {
             << host.height() << " high";
       }
     }
+  }
+}
+
+// A text box the user types into scrolls its own text.
+bool in_text_box(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    if (qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w)) return true;
+  }
+  return false;
+}
+
+// A list in a dialog is as tall as its rows, so the dialog's body is the one part that scrolls:
+// two scroll bars side by side would each move only part of the dialog.
+TEST(Screenshot, OneScrollBarInADialogWithAListInTheSmallestWindow) {
+  for (const char* name : {"skill-templates", "mcp-templates", "mcp-import"}) {
+    SCOPED_TRACE(name);
+    QWidget host;
+    show_in(host, screenshot_views().at(name), Place::Modal, kWindows[0]);
+    int shown_bars = 0;
+    for (auto* area : host.findChildren<QAbstractScrollArea*>()) {
+      if (!area->isVisibleTo(&host) || in_text_box(area)) continue;
+      const QScrollBar* bar = area->verticalScrollBar();
+      if (bar->isVisibleTo(&host)) {
+        ++shown_bars;
+        EXPECT_GT(bar->maximum(), 0) << describe(area) << " shows a bar with nothing to scroll";
+        const auto* scrolled = qobject_cast<const QScrollArea*>(area);
+        ASSERT_NE(scrolled, nullptr) << describe(area);
+        const QWidget* content = scrolled->widget();
+        EXPECT_EQ(content->height(), content->heightForWidth(content->width()))
+            << describe(area) << " scrolls past the end of its rows";
+      } else {
+        EXPECT_EQ(bar->maximum(), 0) << describe(area) << " hides rows without a scroll bar";
+      }
+    }
+    EXPECT_EQ(shown_bars, 1);
   }
 }
 

@@ -49,11 +49,10 @@ TEST_F(SkillTemplatesTest, NamesInTheFoldersMarkTheirTemplatesAdded) {
     EXPECT_EQ(button("gsk-tpl-add-" + id) != nullptr, !taken) << id.toStdString();
   }
   EXPECT_EQ(rows.size(), 7);
-  // Listed in the table's order, in a list that scrolls past 440 px.
+  // Listed in the table's order, all of them: the dialog's body scrolls, not the list.
   auto* list = find<QScrollArea>("gsk-tpl-list");
   ASSERT_NE(list, nullptr);
-  EXPECT_LE(list->height(), 440);
-  EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
   int last_y = -1;
   for (const QString& id : rows) {
     QWidget* row = find("gsk-tpl-" + id);

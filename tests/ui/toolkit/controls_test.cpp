@@ -5,6 +5,8 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -16,6 +18,7 @@
 #include "ui/widgets/button.hpp"
 #include "ui/widgets/flex.hpp"
 #include "ui/widgets/icon_view.hpp"
+#include "ui/widgets/label.hpp"
 #include "ui/widgets/layout.hpp"
 #include "ui/widgets/link.hpp"
 #include "ui/widgets/modal.hpp"
@@ -153,6 +156,37 @@ TEST(Modal, OverlayCoversItsParentAndSwallowsClicksBeneathIt) {
   themed.window.resize(900, 700);
   EXPECT_EQ(parts.overlay->geometry(), themed.window.rect());
   EXPECT_EQ(parts.dialog->width(), 440);
+}
+
+// With room for all of it, the dialog is as tall as its header, its whole body and its footer:
+// the question between the title and the buttons shows in full and the body does not scroll.
+TEST(Modal, DialogHeightHoldsTheWholeBodyInALargeWindow) {
+  Themed themed;
+  themed.window.resize(1120, 760);
+  auto parts = widgets::modal("confirm", style::Icon::info, false, "升级到新等级?", std::nullopt);
+  QLabel* question = widgets::plain_label(
+      "升级后每月的用量上限会提高，费用从下个账单周期开始按新等级计算，现有记录都会保留。");
+  question->setObjectName("question");
+  question->setWordWrap(true);
+  parts.body_layout->addWidget(question);
+  auto* details = new QWidget;
+  details->setObjectName("details");
+  details->setFixedHeight(160);
+  parts.body_layout->addWidget(details);
+  QWidget* yes = widgets::BtnEl("yes", "升级").render();
+  widgets::modal_footer(parts, {yes});
+  parts.overlay->set_content(parts.dialog);
+  parts.overlay->setParent(&themed.window);
+  themed.window.show();
+  test_support::process_ui_events();
+
+  for (QWidget* part : {static_cast<QWidget*>(question), details, yes}) {
+    EXPECT_EQ(part->visibleRegion(), QRegion(part->rect()))
+        << part->objectName().toStdString() << " is cut";
+  }
+  auto* body = parts.dialog->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->verticalScrollBar()->maximum(), 0);
 }
 
 TEST(Modal, BackdropFollowsOnlyTheDarkFlag) {

@@ -135,6 +135,11 @@ TEST_F(UpdateExchange, AFailureWhileARefusalIsOpenIsShownOnceTheRefusalCloses) {
   halvane::host::finish_update_install(host_, bundles_, held);
   EXPECT_FALSE(halvane::host::install_update(host_, "/bogus/.Halvane-update.app", held));
   EXPECT_EQ(host_test::log_count("这次的拒绝没有弹出提示"), 1u);
+  // The failure's dialog runs on a thread of its own: until it waits for its turn, or shows
+  // beside the refusal, nothing tells whether it keeps its turn.
+  ASSERT_TRUE(host_test::wait_until([&] {
+    return host_test::log_count("这个提示等它关闭后弹出") == 1 || dialogs.texts().size() > 1;
+  }));
   EXPECT_EQ(dialogs.texts().size(), 1u) << "one dialog at a time";
 
   dialogs.close_one();

@@ -16,7 +16,6 @@ struct Face {
   double px = 14;
   int weight = QFont::Normal;
   bool mono = false;
-  bool operator==(const Face&) const = default;
 };
 
 constexpr Face mono_face(double px, int weight = QFont::Normal) { return {px, weight, true}; }

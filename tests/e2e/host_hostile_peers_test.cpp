@@ -39,7 +39,7 @@ class HostPeers : public HostSession {
   }
 
   void quit_and_expect_success() {
-    EXPECT_TRUE(ipc::send_command(data_dir_, "host", "quit")) << log_dump();
+    ASSERT_TRUE(ipc::send_command(data_dir_, "host", "quit")) << log_dump();
     const auto status = wait_for_exit(*host_, 30s);
     host_.reset();
     ASSERT_TRUE(status.has_value()) << log_dump();
@@ -58,8 +58,9 @@ class HostPeers : public HostSession {
 };
 
 TEST_F(HostPeers, EveryQuitIsAnsweredBeforeTheHostEnds) {
-  for (int i = 0; i < 10; ++i) {
-    SCOPED_TRACE(i);
+  // A failed round leaves its socket file behind, which would fail every later round at once.
+  for (int round = 0; round < 10 && !HasFailure(); ++round) {
+    SCOPED_TRACE(round);
     start_minimized_host();
     quit_and_expect_success();
   }

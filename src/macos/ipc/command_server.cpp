@@ -1,7 +1,6 @@
 #include "macos/ipc/command_server.hpp"
 
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,7 +18,6 @@
 #include "macos/ipc/run_paths.hpp"
 #include "macos/ipc/ui_command.hpp"
 #include "macos/ipc/unix_socket.hpp"
-#include "platform/os_error.hpp"
 #include "platform/wait_readable.hpp"
 #include "sys/log.hpp"
 
@@ -100,8 +98,6 @@ std::expected<void, std::string> start_command_server(const fs::path& data_dir,
   ::unlink(path->c_str());
   auto listener = listen_unix(*path, kBacklog);
   if (!listener) return std::unexpected(listener.error());
-  if (::chmod(path->c_str(), 0600) != 0)
-    return std::unexpected(platform::OsError::from_errno(errno).text());
   auto server = std::make_shared<Server>();
   server->listener = std::move(*listener);
   server->handler = std::move(handler);

@@ -33,6 +33,12 @@ std::expected<ScopedFd, std::string> stream_socket() {
   return fd;
 }
 
+// Beside `path`, in the same folder so the rename cannot cross file systems, and no longer than a
+// name ending in ".sock", so it fits a socket address whenever `path` does.
+std::filesystem::path staging_path(const std::filesystem::path& path) {
+  return path.parent_path() / ("." + path.stem().string() + ".tmp");
+}
+
 timeval to_timeval(std::chrono::milliseconds duration) {
   return {static_cast<time_t>(duration.count() / 1000),
           static_cast<suseconds_t>(duration.count() % 1000 * 1000)};
@@ -58,10 +64,14 @@ int ScopedFd::release() {
 }
 
 std::expected<ScopedFd, std::string> listen_unix(const std::filesystem::path& path, int backlog) {
-  auto address = unix_address(path);
+  if (auto address = unix_address(path); !address) return std::unexpected(address.error());
+  const std::filesystem::path staging = staging_path(path);
+  auto address = unix_address(staging);
   if (!address) return std::unexpected(address.error());
   auto fd = stream_socket();
   if (!fd) return fd;
+  // Left behind by a start that ended before its rename.
+  ::unlink(staging.c_str());
   // umask is process-wide; another thread creating a file meanwhile only gets a stricter mode.
   const mode_t old_mask = ::umask(0177);
   const int bound =
@@ -69,8 +79,13 @@ std::expected<ScopedFd, std::string> listen_unix(const std::filesystem::path& pa
   const int bind_error = errno;
   ::umask(old_mask);
   if (bound != 0) return std::unexpected(platform::OsError::from_errno(bind_error).text());
-  if (::listen(fd->get(), backlog) != 0)
-    return std::unexpected(platform::OsError::from_errno(errno).text());
+  const bool ready = ::listen(fd->get(), backlog) == 0 && ::chmod(staging.c_str(), 0600) == 0 &&
+                     ::rename(staging.c_str(), path.c_str()) == 0;
+  if (!ready) {
+    const int error = errno;
+    ::unlink(staging.c_str());
+    return std::unexpected(platform::OsError::from_errno(error).text());
+  }
   return fd;
 }
 

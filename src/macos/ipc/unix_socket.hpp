@@ -29,8 +29,10 @@ class ScopedFd {
   int fd_;
 };
 
-// A stream socket bound to `path` and listening. The file is created owner-only from the start:
-// chmod after bind alone would leave a moment in which others may connect.
+// A stream socket listening at `path`, mode 0600. It is bound and made ready under a name beside
+// `path` and renamed into place, so a client that sees the file can connect at once. The file is
+// created owner-only from the start: chmod after bind alone would leave a moment in which others
+// may connect.
 std::expected<ScopedFd, std::string> listen_unix(const std::filesystem::path& path, int backlog);
 
 std::expected<ScopedFd, std::string> connect_unix(const std::filesystem::path& path);

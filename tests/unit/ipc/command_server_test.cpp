@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <expected>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -130,6 +132,13 @@ TEST_F(HostServer, RunFolderAndSocketArePrivateAndStaleSocketIsReplaced) {
   EXPECT_EQ(run.st_mode & 07777, 0700u);
   EXPECT_TRUE(S_ISSOCK(sock.st_mode));
   EXPECT_EQ(sock.st_mode & 07777, 0600u);
+  // Nothing named after it is left beside it from making it ready.
+  std::vector<fs::path> named_alike;
+  for (const auto& entry : fs::directory_iterator(socket().parent_path())) {
+    if (entry.path().filename().native().find(socket().stem().native()) != std::string::npos)
+      named_alike.push_back(entry.path());
+  }
+  EXPECT_EQ(named_alike, std::vector<fs::path>{socket()});
 
   // A second start (after a crash left the file) takes the path over.
   Recorder second;
@@ -209,6 +218,33 @@ TEST(LongDataHome, SocketInTheTempFolderServesAndCarriesTheHashedName) {
   EXPECT_EQ(recorder.taken(), std::vector<std::string>{"quit"});
   ipc::remove_command_socket(data, "host");
   EXPECT_FALSE(fs::exists(socket));
+}
+
+std::expected<void, std::string> start_server(const fs::path& data, std::string_view role) {
+  if (role == ipc::kUiRole) return ipc::start_ui_command_server(data, role);
+  return ipc::start_host_command_server(data, role, [](std::string_view) { return true; });
+}
+
+// A second launch, or a test that waits for the file, sends the moment the socket appears.
+TEST(CommandSocket, EitherRoleAnswersOnceItAppears) {
+  test_support::FixtureHome home;
+  for (const std::string_view role : {ipc::kHostRole, ipc::kUiRole}) {
+    for (int round = 0; round < 50 && !HasFailure(); ++round) {
+      SCOPED_TRACE(std::string(role) + " round " + std::to_string(round));
+      const fs::path data = home.path() / (std::string(role) + std::to_string(round));
+      const fs::path socket = ipc::command_socket_path(data, role).value();
+      std::expected<void, std::string> started;
+      std::atomic<bool> returned{false};
+      std::thread server([&] {
+        started = start_server(data, role);
+        returned = true;
+      });
+      while (!fs::exists(socket) && !returned) std::this_thread::yield();
+      EXPECT_TRUE(ipc::send_command(data, role, "show"));
+      server.join();
+      ASSERT_TRUE(started) << started.error();
+    }
+  }
 }
 
 TEST(SendCommand, NobodyListeningIsFalse) {

@@ -1,6 +1,7 @@
 #include "ui/style/font.hpp"
 
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 #include <cmath>
 
@@ -35,6 +36,21 @@ QFont font_of(const Face& face) {
   return f;
 }
 
-void set_face(QWidget* text, const Face& face) { text->setFont(font_of(face)); }
+namespace {
+
+constexpr char kFaceProperty[] = "face";
+
+}  // namespace
+
+void set_face(QWidget* text, const Face& face) {
+  text->setProperty(kFaceProperty, QVariant::fromValue(face));
+  text->setFont(font_of(face));
+}
+
+std::optional<Face> given_face(const QWidget& text) {
+  const QVariant face = text.property(kFaceProperty);
+  if (!face.isValid()) return std::nullopt;
+  return face.value<Face>();
+}
 
 }  // namespace style

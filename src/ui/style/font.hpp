@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -27,5 +28,8 @@ QFont font_of(const Face& face);
 // reaches its texts only until the window's style sheet styles them again (a theme switch, a
 // change of ink), which gives each the application's font back.
 void set_face(QWidget* text, const Face& face);
+
+// The face set_face last gave this text; none for a text that takes its font from elsewhere.
+std::optional<Face> given_face(const QWidget& text);
 
 }  // namespace style

@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QResizeEvent>
 
+#include "ui/style/font.hpp"
 #include "ui/style/icon.hpp"
 #include "ui/style/pal.hpp"
 #include "ui/widgets/controls.hpp"
@@ -17,6 +18,7 @@ void shape(QLineEdit* input, const QString& id, const QString& placeholder) {
   input->setObjectName(id);
   input->setPlaceholderText(placeholder);
   input->setFixedHeight(kInputHeight);
+  style::set_face(input, {});
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Every builder of the toolkit on one page.
 #include <QGridLayout>
 #include <QLabel>
-#include <QLineEdit>
 
 #include "ui/widgets/box.hpp"
 #include "ui/widgets/btn.hpp"
@@ -18,6 +17,7 @@
 #include "ui/widgets/rows.hpp"
 #include "ui/widgets/small_controls.hpp"
 #include "ui/widgets/text.hpp"
+#include "ui/widgets/text_input.hpp"
 #include "view_registry.hpp"
 
 namespace gallery_view {
@@ -117,7 +117,8 @@ QWidget* rows() {
   for (int i = 0; i < 3; ++i) {
     auto* row = widgets::list_row(QStringLiteral("proj-%1").arg(i), i == 0);
     row->layout()->addWidget(widgets::icon_tile(Icon::folder));
-    row->layout()->addWidget(widgets::plain_label(QStringLiteral("项目 %1").arg(i + 1)));
+    row->layout()->addWidget(
+        widgets::inked_label(QStringLiteral("项目 %1").arg(i + 1), {14, 500}, Role::text));
     list_layout->addWidget(row);
   }
   layout->addWidget(card(list));
@@ -130,8 +131,8 @@ QWidget* texts() {
   layout->addWidget(widgets::group_label("文本", false));
   layout->addWidget(widgets::muted_text("次要说明文字 muted text"));
   layout->addWidget(widgets::hint("提示:可以直接复制这段文字"));
-  layout->addWidget(
-      row_of({widgets::plain_label("行内代码"), widgets::code_inline("npm run dev")}));
+  layout->addWidget(row_of(
+      {widgets::inked_label("行内代码", {13}, Role::text), widgets::code_inline("npm run dev")}));
   layout->addWidget(widgets::code_block("halvane-core --data-dir ~/Library/Halvane"));
   layout->addWidget(
       widgets::code_area("g-code", "{\n  \"mcpServers\": {\n    \"files\": {}\n  }\n}", 90));
@@ -166,9 +167,8 @@ QWidget* choices() {
                                 "g-seg", items, F::Cmd, [](F) {}, true),
                             widgets::segmented<F>(
                                 "g-seg-c", items, F::All, [](F) {}, false)}));
-  auto* field = new QLineEdit;
-  field->setPlaceholderText("例如:我的 MacBook");
-  layout->addWidget(widgets::form_field("电脑名称", field, "会显示在设备列表中"));
+  layout->addWidget(widgets::form_field(
+      "电脑名称", widgets::text_input("g-name", "例如:我的 MacBook"), "会显示在设备列表中"));
   layout->addWidget(card(widgets::pager("act-pager", "共 42 条,第 21–40 条", 1, 3, false, true,
                                         [](std::uint64_t) {})));
   return column;
@@ -188,9 +188,9 @@ QWidget* dialog() {
   auto* host = new QWidget;
   host->setFixedHeight(270);
   auto parts = widgets::modal("g-modal", Icon::trash, true, "删除这台电脑?", "删除后需要重新登录");
-  auto* body = widgets::plain_label("这台电脑上的项目设置会保留。\n\n确定删除?");
+  auto* body =
+      widgets::inked_label("这台电脑上的项目设置会保留。\n\n确定删除?", {13.5}, Role::text);
   body->setWordWrap(true);
-  widgets::set_ink(body, Role::text);
   parts.body_layout->addWidget(body);
   widgets::modal_footer(parts, {BtnEl("g-no", "取消").kind(BtnKind::Secondary).render(),
                                 BtnEl("g-yes", "删除").kind(BtnKind::Danger).render()});

@@ -6,12 +6,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <string>
 
 #include "support/drawn_face.hpp"
 #include "themed_window.hpp"
+#include "ui/style/font.hpp"
 #include "ui/style/theme.hpp"
 #include "view_registry.hpp"
 
@@ -59,22 +61,29 @@ std::map<std::string, Face> text_faces(const QWidget& window) {
   return faces;
 }
 
-// A text that has no face of its own and sits in a container that has one: the window's style
-// sheet gives it the application's font back at its next styling.
-std::vector<std::string> inherited_faces(const QWidget& window) {
+// What a face is drawn in: its size to the whole pixel, its weight and its family.
+Face drawn_as(const style::Face& face) {
+  return {face.mono ? style::mono_family() : style::ui_family(),
+          static_cast<int>(std::lround(face.px)), face.weight};
+}
+
+// Each text not drawn in a face of its own. One that was never given a face is drawn in the
+// application's font, or in a container's until the window's style sheet styles it again.
+std::vector<std::string> texts_out_of_face(const QWidget& window) {
   std::vector<std::string> found;
   for (const QWidget* widget : window.findChildren<QWidget*>()) {
     const std::optional<QString> text = shown_text(*widget);
-    if (!text || text->isEmpty() || widget->testAttribute(Qt::WA_SetFont)) continue;
-    for (const QWidget* up = widget->parentWidget(); up && up != &window; up = up->parentWidget()) {
-      if (up->testAttribute(Qt::WA_SetFont)) {
-        std::ostringstream out;
-        out << place_of(*widget, window, *text) << " takes its font (" << drawn_face(*up)
-            << ") from " << place_of(*up, window, {});
-        found.push_back(out.str());
-        break;
-      }
+    if (!text || text->isEmpty()) continue;
+    const std::optional<style::Face> given = style::given_face(*widget);
+    if (given && drawn_face(*widget) == drawn_as(*given)) continue;
+    std::ostringstream out;
+    out << place_of(*widget, window, *text) << " is drawn in " << drawn_face(*widget);
+    if (given) {
+      out << " instead of its face " << drawn_as(*given);
+    } else {
+      out << " without a face of its own";
     }
+    found.push_back(out.str());
   }
   return found;
 }
@@ -96,8 +105,8 @@ void expect_same_faces(const std::map<std::string, Face>& before,
 }
 
 // Every view, rendered dark, keeps the face of each visible text through a switch to light, and
-// shows the same faces as when it is rendered light from the start; no text takes its font from
-// a container.
+// shows the same faces as when it is rendered light from the start; every text is drawn in the
+// face it was given.
 TEST(ThemeSwitchEveryView, EveryTextKeepsItsFaceThroughASwitchAndInBothThemes) {
   ASSERT_FALSE(screenshot_views().empty());
   for (const auto& [name, view] : screenshot_views()) {
@@ -106,7 +115,7 @@ TEST(ThemeSwitchEveryView, EveryTextKeepsItsFaceThroughASwitchAndInBothThemes) {
     const std::unique_ptr<QWidget> window = themed_window(view, true);
     const std::map<std::string, Face> dark = text_faces(*window);
     ASSERT_FALSE(dark.empty());
-    for (const std::string& fault : inherited_faces(*window)) ADD_FAILURE() << fault;
+    for (const std::string& fault : texts_out_of_face(*window)) ADD_FAILURE() << fault;
     expect_same_faces(light, dark, "dark and light renders");
     switch_to(*window, false);
     expect_same_faces(dark, text_faces(*window), "after a switch to light");

@@ -52,6 +52,7 @@ QWidget* text_column(const JobRowModel& m) {
     style::set_face(title, style::mono_face(12.5, QFont::Medium));
     widgets::set_ink(title, Role::text);
   } else {
+    style::set_face(title, {});
     widgets::set_ink(title, Role::text_muted);
   }
   layout->addWidget(title);

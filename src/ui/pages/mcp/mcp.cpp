@@ -62,6 +62,7 @@ Mcp::Mcp(state::Store& store, QWidget* parent)
   summary_->setObjectName(QStringLiteral("mcp-summary"));
   summary_->setWordWrap(true);
   search_ = new QLineEdit;
+  style::set_face(search_, {});
   search_->setObjectName(QStringLiteral("mcp-search"));
   search_->setPlaceholderText(QStringLiteral("按 ID、名称或路径搜索"));
   connect(search_, &QLineEdit::textChanged, this, [this] {

@@ -147,6 +147,7 @@ McpForm::~McpForm() = default;
 
 QLineEdit* McpForm::new_form_input(const QString& placeholder, const QString& text) {
   auto* input = new QLineEdit;
+  style::set_face(input, {});
   input->setPlaceholderText(placeholder);
   input->setText(text);
   connect(input, &QLineEdit::textChanged, this, [this] { renders_.request(); });

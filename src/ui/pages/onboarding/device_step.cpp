@@ -224,6 +224,7 @@ QWidget* DeviceStep::render_screen(const ScreenModel& m) {
       row->addWidget(widgets::spinner("bind-spin", style::Role::accent, 18), 0, Qt::AlignVCenter);
       QLabel* text = widgets::plain_label(qs(checking_line(m.state.status)));
       text->setObjectName("bind-line");
+      style::set_face(text, {});
       text->setWordWrap(true);
       widgets::grows(text);
       row->addWidget(text, 1, Qt::AlignVCenter);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 
 #include "activity_record.hpp"
 
@@ -62,6 +63,13 @@ const std::array<Scene, 9> kScenes{{
 constexpr std::array<const char*, 3> kClients{"claude-code", "codex", "cursor"};
 
 Json text_or_null(const char* text) { return text != nullptr ? Json(text) : Json(nullptr); }
+
+// A text of the working project, or an empty one: a job record holds no null texts.
+std::string project_text(const std::optional<Json>& project, const char* key) {
+  if (!project) return {};
+  const auto found = project->find(key);
+  return found != project->end() && found->is_string() ? found->get<std::string>() : std::string();
+}
 
 // The project the simulated assistant works in: the first enabled one, if any.
 std::optional<Json> working_project(const Json& document) {
@@ -169,8 +177,8 @@ void ActivitySimulation::start_scene(Json& document) {
                                   {"client", client},
                                   {"kind", sim.kind},
                                   {"status", "queued"},
-                                  {"project", project ? (*project)["name"] : Json("")},
-                                  {"project_id", project ? (*project)["id"] : Json("")},
+                                  {"project", project_text(project, "name")},
+                                  {"project_id", project_text(project, "id")},
                                   {"created_at", activity::now_secs()},
                                   {"source", sim.source},
                                   {"purpose", sim.purpose},

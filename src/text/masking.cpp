@@ -84,6 +84,25 @@ void append_masked_parameters(std::string& out, std::string_view parameters) {
   }
 }
 
+// Appends the path of an address, the values of secret-looking path parameters (the text after a
+// ";" in a segment, as in "/app;jsessionid=…") hidden.
+void append_masked_path(std::string& out, std::string_view path) {
+  while (true) {
+    const std::size_t end = std::min(path.find('/'), path.size());
+    const std::string_view segment = path.substr(0, end);
+    const std::size_t parameters = segment.find(';');
+    if (parameters == std::string_view::npos) {
+      out.append(segment);
+    } else {
+      out.append(segment.substr(0, parameters + 1));
+      append_masked_parameters(out, segment.substr(parameters + 1));
+    }
+    if (end == path.size()) return;
+    out.push_back('/');
+    path.remove_prefix(end + 1);
+  }
+}
+
 // Appends an address from just after its "://": the user-info (a name, a password or a token
 // alone) hidden whole, and secret-looking parameter values hidden.
 void append_masked_address(std::string& out, std::string_view address) {
@@ -93,13 +112,11 @@ void append_masked_address(std::string& out, std::string_view address) {
     out.append(kHidden);
     address.remove_prefix(at);
   }
-  const std::size_t parameters = address.find_first_of("?#");
-  if (parameters == std::string_view::npos) {
-    out.append(address);
-    return;
-  }
-  out.append(address.substr(0, parameters + 1));
-  append_masked_parameters(out, address.substr(parameters + 1));
+  const std::size_t path_end = std::min(address.find_first_of("?#"), address.size());
+  append_masked_path(out, address.substr(0, path_end));
+  if (path_end == address.size()) return;
+  out.push_back(address[path_end]);
+  append_masked_parameters(out, address.substr(path_end + 1));
 }
 
 std::string mask_address_secrets(std::string_view text) {

@@ -10,16 +10,17 @@
 namespace text {
 namespace {
 
-constexpr std::array<std::string_view, 16> kCredentialWords = {
-    "auth",       "authorization", "credential", "credentials", "key",    "pass",
-    "passphrase", "passwd",        "password",   "pwd",         "secret", "session",
-    "sessionid",  "sig",           "signature",  "token"};
+constexpr std::array<std::string_view, 19> kCredentialWords = {
+    "auth",     "authorization", "credential", "credentials", "jwt",  "key",    "pass",
+    "passcode", "passphrase",    "passwd",     "password",    "pwd",  "secret", "session",
+    "sessid",   "sessionid",     "sig",        "signature",   "token"};
 
 // Words that names join to a credential word without a break: "apikey", "appsecret",
-// "refreshtoken".
-constexpr std::array<std::string_view, 13> kJoinedPrefixes = {
-    "access", "api",     "app",     "auth",   "bearer",  "client", "id",
-    "oauth",  "private", "refresh", "secret", "session", "user"};
+// "refreshtoken", "masterkey", and the session cookies of servlet containers ("jsessionid")
+// and PHP ("phpsessid").
+constexpr std::array<std::string_view, 16> kJoinedPrefixes = {
+    "access", "api",   "app", "auth",    "bearer",  "client", "id",      "j",
+    "master", "oauth", "php", "private", "refresh", "secret", "session", "user"};
 
 bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
 bool is_lower(char c) { return c >= 'a' && c <= 'z'; }

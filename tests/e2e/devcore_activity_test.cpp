@@ -1,5 +1,6 @@
 // The activity feed and jobs against the development core, with and without --simulate.
 #include <chrono>
+#include <expected>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -20,6 +21,28 @@ class DevCoreActivity : public e2e::CoreSession {
       "calls":[{"id":1,"rev":1,"tool":"read_file","kind":"read","state":"ok"},
                {"id":2,"rev":2,"tool":"run_shell","kind":"shell","state":"running"}],
       "jobs":[{"job_id":"job-1","status":"running","project":"p1","started_at":1.5}]}})";
+  }
+
+  // A previous run's state with one enabled project, as `project` describes it.
+  void seed_project(api::Json project) {
+    const api::Json projects{{"next_id", 1}, {"items", {std::move(project)}}};
+    std::ofstream(data_dir_ / "devcore-state.json") << api::Json{{"projects", projects}}.dump();
+  }
+
+  // The job list, read through the client as the window reads it, once the simulation has
+  // started a job; empty after 30 s without one.
+  std::expected<api::Jobs, api::ApiError> first_simulated_jobs() {
+    start({"--simulate"});
+    std::optional<std::uint64_t> epoch;
+    std::uint64_t after = 0;
+    for (const auto deadline = Clock::now() + std::chrono::seconds(30); Clock::now() < deadline;) {
+      const auto page = api::poll_activity_calls(after, epoch, 5).value();
+      after = page.rev;
+      epoch = page.epoch;
+      auto jobs = api::list_jobs();
+      if (!jobs || !jobs->jobs.empty()) return jobs;
+    }
+    return api::Jobs{};
   }
 };
 
@@ -139,26 +162,22 @@ TEST_F(DevCoreActivity, SimulationShowsEveryKindOfOutcome) {
 // A job row shows the job's `project` as it is, so the core puts there the project's name, not
 // its id or its folder.
 TEST_F(DevCoreActivity, SimulatedJobsCarryTheirProjectsName) {
-  const api::Json projects{{"next_id", 1},
-                           {"items",
-                            {{{"id", "p1"},
-                              {"name", "网上商店"},
-                              {"path", folder("shop").string()},
-                              {"enabled", true}}}}};
-  std::ofstream(data_dir_ / "devcore-state.json") << api::Json{{"projects", projects}}.dump();
-  start({"--simulate"});
-  std::vector<api::ActivityJob> jobs;
-  std::optional<std::uint64_t> epoch;
-  std::uint64_t after = 0;
-  for (const auto deadline = Clock::now() + std::chrono::seconds(30);
-       jobs.empty() && Clock::now() < deadline;) {
-    const auto page = api::poll_activity_calls(after, epoch, 5).value();
-    after = page.rev;
-    epoch = page.epoch;
-    jobs = api::list_jobs().value().jobs;
-  }
-  ASSERT_FALSE(jobs.empty());
-  for (const auto& job : jobs) EXPECT_EQ(job.project, "网上商店") << job.job_id;
+  seed_project(
+      {{"id", "p1"}, {"name", "网上商店"}, {"path", folder("shop").string()}, {"enabled", true}});
+  const auto listed = first_simulated_jobs();
+  ASSERT_TRUE(listed.has_value()) << listed.error().message;
+  ASSERT_FALSE(listed->jobs.empty());
+  for (const auto& job : listed->jobs) EXPECT_EQ(job.project, "网上商店") << job.job_id;
+}
+
+// A job's `project` is a text: a nameless project's jobs carry an empty one, and the list of
+// every job still reads.
+TEST_F(DevCoreActivity, SimulatedJobsOfANamelessProjectCarryAnEmptyName) {
+  seed_project({{"id", "p1"}, {"path", folder("shop").string()}, {"enabled", true}});
+  const auto listed = first_simulated_jobs();
+  ASSERT_TRUE(listed.has_value()) << listed.error().message;
+  ASSERT_FALSE(listed->jobs.empty());
+  for (const auto& job : listed->jobs) EXPECT_EQ(job.project, "") << job.job_id;
 }
 
 TEST_F(DevCoreActivity, StoppingALiveJob) {

@@ -1,6 +1,8 @@
 // The page's tool checks: one service at a time in list order, the states they leave in the
 // process-wide cache, the badges and the summary they make.
 #include <QAccessible>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "mcp_fixture.hpp"
@@ -142,6 +144,22 @@ TEST_F(McpChecks, TheToolPanelListsToolsWithTheirTexts) {
   click(find("mcp-tools-0"));
   settle();
   EXPECT_EQ(find("mcp-tool-list-0"), nullptr);
+}
+
+// Outside a dialog the tool list keeps its own limit: a long one scrolls inside its row.
+TEST_F(McpChecks, TheToolListLimitHoldsOnThePage) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) names.push_back("tool" + std::to_string(i));
+  list({{"a"}});
+  core_.ok(tools_route("a"), tools_body(names));
+  open_page();
+  click(find("mcp-tools-0"));
+  settle();
+  auto* tools = find<QScrollArea>("mcp-tool-list-0");
+  ASSERT_NE(tools, nullptr);
+  EXPECT_EQ(tools->height(), 240);
+  EXPECT_GT(tools->verticalScrollBar()->maximum(), 0) << "the list does not scroll";
+  EXPECT_TRUE(tools->verticalScrollBar()->isVisible());
 }
 
 // Assistive technology and the keyboard reach the badge as a button.

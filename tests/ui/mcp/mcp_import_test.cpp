@@ -101,6 +101,8 @@ TEST_F(McpImportTest, OneScrollBarAsThePreviewGrowsAndShrinks) {
     for (int i = 0; i < services; ++i) config += QString(R"(,"s%1":{"command":"srv"})").arg(i);
     paste_text(R"({"mcpServers":{)" + config.mid(1) + "}}");
     EXPECT_EQ(list->height(), list->widget()->height());
+    // Its rows' own height: a list that kept a taller height would stretch them to fill it.
+    EXPECT_EQ(list->height(), list->widget()->sizeHint().height()) << "not as tall as its rows";
     EXPECT_EQ(list->verticalScrollBar()->maximum(), 0) << "the list hides rows";
     EXPECT_FALSE(list->verticalScrollBar()->isVisible());
   }

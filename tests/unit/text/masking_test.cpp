@@ -72,14 +72,19 @@ TEST(MaskSecrets, HidesTheUserInfoAndSecretParametersOfAddresses) {
       {"https://h.example#a@b", "https://h.example#a@b"},
       {"curl 'https://oapi.example/gettoken?appkey=k1&appsecret=s1'",
        "curl 'https://oapi.example/gettoken?appkey=(已隐藏)&appsecret=(已隐藏)'"},
+      // A path parameter is read as a query parameter is.
+      {"https://h.example/app;jsessionid=A1B2?q=1",
+       "https://h.example/app;jsessionid=(已隐藏)?q=1"},
+      {"https://h.example/a;v=1;token=t/b;page=2/c?q=1",
+       "https://h.example/a;v=1;token=(已隐藏)/b;page=2/c?q=1"},
   };
   for (const auto& c : cases) EXPECT_EQ(text::mask_secrets(c.text), c.masked) << c.text;
 }
 
 // Names are read by words, split at every character that is not an ASCII letter or digit (after
 // reading %XX escapes), between letters and digits and at each change of case. A word is secret
-// when it is a credential word or a known joining of one ("appkey", "refreshtoken"); a credential
-// word inside another word ("keyword", "author", "monkey") is no credential.
+// when it is a credential word or a known joining of one ("appkey", "refreshtoken", "jsessionid");
+// a credential word inside another word ("keyword", "author", "monkey") is no credential.
 TEST(MaskSecrets, HidesParametersNamedByACredentialWordAndNoOthers) {
   struct Case {
     std::string_view name;
@@ -128,6 +133,18 @@ TEST(MaskSecrets, HidesParametersNamedByACredentialWordAndNoOthers) {
       {"privatekey", true},
       {"refreshtoken", true},
       {"apitoken", true},
+      {"sessiontoken", true},
+      {"userpassword", true},
+      {"idtoken", true},
+      {"oauthtoken", true},
+      {"bearertoken", true},
+      {"masterkey", true},
+      // Session cookies and short credential words.
+      {"JSESSIONID", true},
+      {"PHPSESSID", true},
+      {"sessid", true},
+      {"jwt", true},
+      {"passcode", true},
       // The last capital of an acronym, and a capital after a digit, begin a word.
       {"APIToken", true},
       {"XMLToken", true},
@@ -143,6 +160,7 @@ TEST(MaskSecrets, HidesParametersNamedByACredentialWordAndNoOthers) {
       {"design", false},
       {"passage", false},
       {"monkey", false},
+      {"donkey", false},
       {"turkey", false},
       {"hockey", false},
       {"page", false},
@@ -150,6 +168,9 @@ TEST(MaskSecrets, HidesParametersNamedByACredentialWordAndNoOthers) {
       {"sigma", false},
       {"tokenizer", false},
       {"keys", false},
+      {"pinned", false},
+      {"state", false},
+      {"code", false},
   };
   for (const auto& c : cases) {
     const std::string address = "https://h.example/p?" + std::string(c.name) + "=v1&q=v2";

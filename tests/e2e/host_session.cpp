@@ -135,7 +135,6 @@ fs::path HostSession::socket_path(std::string_view role) const {
 }
 
 SocketStandIn::SocketStandIn(const fs::path& path) {
-  fs::remove(path);
   listener_ = ipc::listen_unix(path, 8).value();
   thread_ = std::thread([this] {
     while (!stopping_) {

@@ -1,11 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -22,21 +17,7 @@ namespace {
 
 using Face = test_support::DrawnFace;
 using test_support::drawn_face;
-
-// The text a widget shows, or nothing for a widget that shows none: labels, buttons, inputs and
-// the cells of the tables, which are labels too.
-std::optional<QString> shown_text(const QWidget& widget) {
-  if (const auto* label = qobject_cast<const QLabel*>(&widget)) return label->text();
-  if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) return button->text();
-  if (const auto* input = qobject_cast<const QLineEdit*>(&widget)) {
-    return input->text() + input->placeholderText();
-  }
-  if (const auto* box = qobject_cast<const QPlainTextEdit*>(&widget)) {
-    return box->toPlainText() + box->placeholderText();
-  }
-  if (const auto* box = qobject_cast<const QTextEdit*>(&widget)) return box->toPlainText();
-  return std::nullopt;
-}
+using test_support::shown_text;
 
 // Where a widget stands in the window, by the ids and classes on its way up and its text.
 std::string place_of(const QWidget& widget, const QWidget& window, const QString& text) {

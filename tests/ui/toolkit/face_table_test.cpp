@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QLabel>
 #include <QVBoxLayout>
 #include <functional>
 
+#include "support/drawn_face.hpp"
 #include "themed.hpp"
 #include "ui/widgets/btn.hpp"
 #include "ui/widgets/button.hpp"
@@ -18,16 +17,9 @@ namespace {
 
 // The widget among `root` and its descendants that shows exactly `text`.
 const QWidget* showing(const QWidget& root, const QString& text) {
-  const auto shows = [&text](const QWidget* widget) {
-    if (const auto* label = qobject_cast<const QLabel*>(widget)) return label->text() == text;
-    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
-      return button->text() == text;
-    }
-    return false;
-  };
-  if (shows(&root)) return &root;
+  if (test_support::shown_text(root) == text) return &root;
   for (const QWidget* widget : root.findChildren<QWidget*>()) {
-    if (shows(widget)) return widget;
+    if (test_support::shown_text(*widget) == text) return widget;
   }
   return nullptr;
 }

@@ -255,7 +255,7 @@ QWidget* Palette::line_widget(const PaletteLine& line) {
   } else {
     row->addStretch(1);
   }
-  connect(box, &widgets::ClickBox::entered, this, [this, i = line.index] { hover(i); });
+  connect(box, &widgets::ClickBox::pointer_moved, this, [this, i = line.index] { hover(i); });
   connect(box, &widgets::ClickBox::clicked, this,
           [this, command = *line.command] { run_command(command); });
   return box;

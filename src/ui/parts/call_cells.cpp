@@ -81,10 +81,11 @@ void CallRowFrame::set_first(bool first) {
 }
 
 void CallRowFrame::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-    emit clicked();
-  }
+  const bool click =
+      event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   Box::mouseReleaseEvent(event);
+  // A click may end the row (its page left, its list redrawn): nothing of it is touched after.
+  if (click) emit clicked();
 }
 
 Chevron::Chevron(int px, bool open) : px_(px), open_(open) {

@@ -21,6 +21,11 @@ namespace {
 using state::download::Failed;
 using state::download::Idle;
 
+// The view whose control, key or reply led here may still be handling it.
+void retire(std::unique_ptr<QWidget> view) {
+  if (view) widgets::retire(view.release());
+}
+
 // Replaces `old` in its layout with `next`, which goes first when there was none.
 void swap_in(QBoxLayout* layout, QWidget*& old, QWidget* next) {
   if (old) {
@@ -116,16 +121,18 @@ void Shell::sync_page() {
   }
   const state::StoreState& s = store_.state();
   if (pages_ready(s)) {
-    onboarding_.reset();
+    retire(std::move(onboarding_));
     if (!page_ || page_->kind != pages::page_kind_from(std::uint8_t(s.page))) {
       pages::PageView next = pages::create_page(s.page, store_);
       // Banners and the stretch come first; the page sits between them.
       if (next.widget) page_column_->insertWidget(page_column_->count() - 1, next.widget.get());
+      if (page_) retire(std::move(page_->widget));
       page_ = std::move(next);
       page_host_->verticalScrollBar()->setValue(0);
       page_host_->horizontalScrollBar()->setValue(0);
     }
   } else {
+    if (page_) retire(std::move(page_->widget));
     page_.reset();
     if (s.status && !onboarding_) {
       onboarding_ = pages::create_onboarding_page(store_, preview_mode());

@@ -41,7 +41,9 @@ class Shell final : public QWidget {
   explicit Shell(state::Store& store, QWidget* parent = nullptr);
   ~Shell() override;
 
-  // Brings the held page or first-run view in line with the Store, then renders.
+  // Brings the held page or first-run view in line with the Store, then renders. A view it drops
+  // leaves the window at once and is deleted once the event being handled is done, as that event
+  // may come from inside it.
   void sync_page();
 
   // The window-wide keys: Escape, Ctrl+K, Ctrl+B. True when the key was handled.

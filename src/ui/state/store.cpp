@@ -47,6 +47,8 @@ Store::Store(PrefsFile prefs_file, StoreLinks links, QObject* parent)
 
 Store::~Store() {
   if (activity_) activity_->close();
+  // The dialog in the slot works on this Store; it must not outlive it.
+  delete state_.modal.data();
 }
 
 void Store::open_settings(SettingsTab tab) {

@@ -102,7 +102,8 @@ struct StoreState {
   SettingsTab settings_tab = SettingsTab::Account;
   ActivityTab activity_tab = ActivityTab::Calls;
   std::optional<std::string> open_job;
-  // A dialog above the page; the shell places it in its overlay.
+  // A dialog above the page; the shell places it in its overlay. The Store owns it: closing
+  // it, or the Store's end, deletes it.
   QPointer<QWidget> modal;
   // The dialog waits for a request and must not be closed by Escape.
   bool modal_busy = false;

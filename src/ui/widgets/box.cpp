@@ -126,7 +126,8 @@ Box::Box(BoxLook look, QWidget* parent) : QFrame(parent), look_(std::move(look))
 
 void Box::set_look(BoxLook look) {
   look_ = std::move(look);
-  setAttribute(Qt::WA_Hover, look_.hover_fill.has_value());
+  // Never switched off: a control built on a box follows the pointer whatever its look.
+  if (look_.hover_fill) setAttribute(Qt::WA_Hover);
   update_clip();
   update();
 }

@@ -13,9 +13,12 @@ ClickBox::ClickBox(widgets::BoxLook look, QWidget* parent) : widgets::Box(std::m
   setAttribute(Qt::WA_Hover);
 }
 
-void ClickBox::enterEvent(QEnterEvent* event) {
-  widgets::Box::enterEvent(event);
-  emit entered();
+bool ClickBox::event(QEvent* event) {
+  // Qt sends Enter also to a box shown under a pointer at rest; only a real move sends HoverMove.
+  const bool moved = event->type() == QEvent::HoverMove;
+  const bool handled = widgets::Box::event(event);
+  if (moved) emit pointer_moved();
+  return handled;
 }
 
 void ClickBox::act_as_button() {

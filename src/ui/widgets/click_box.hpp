@@ -5,7 +5,8 @@
 namespace widgets {
 
 // A painted box that acts as one control of the frame: pointer cursor, hover look, and a click
-// (a press and release inside it with the left button). `entered` reports the pointer coming in.
+// (a press and release inside it with the left button). `pointer_moved` reports the pointer
+// moving over it; a box shown under a pointer at rest does not report it.
 class ClickBox final : public widgets::Box {
   Q_OBJECT
  public:
@@ -18,10 +19,10 @@ class ClickBox final : public widgets::Box {
 
  signals:
   void clicked();
-  void entered();
+  void pointer_moved();
 
  protected:
-  void enterEvent(QEnterEvent* event) override;
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -37,7 +38,40 @@ class KeyedRows {
 
   // Ids may repeat (or be empty for several rows): the n-th row of an id takes the widget of the
   // n-th row of that id before, so that no widget is ever held by two rows.
+  //
+  // Replacing rows can call back into the list before it is whole (Qt's Enter for a row shown
+  // under the pointer, a signal from a row): a `sync` asked for then is kept, and the newest one
+  // applied once the running one ends.
   void sync(std::vector<Row> rows) {
+    if (syncing_) {
+      queued_ = std::move(rows);
+      return;
+    }
+    syncing_ = true;
+    apply(std::move(rows));
+    while (queued_) apply(*std::exchange(queued_, std::nullopt));
+    syncing_ = false;
+  }
+
+  // The widget of the first row `id`; none when the list has no such row.
+  QWidget* widget(std::string_view id) const {
+    const auto it = std::ranges::find(shown_, id, &Shown::id);
+    return it == shown_.end() ? nullptr : it->widget;
+  }
+
+ private:
+  struct Shown {
+    std::string id;
+    Model model;
+    QWidget* widget;
+  };
+  // The earlier rows of one id, in order, and how many of them the new list has taken.
+  struct SameId {
+    std::vector<std::size_t> rows;
+    std::size_t taken = 0;
+  };
+
+  void apply(std::vector<Row> rows) {
     std::unordered_map<std::string_view, SameId> old_index;
     for (std::size_t i = 0; i < shown_.size(); ++i) old_index[shown_[i].id].rows.push_back(i);
     std::vector<bool> kept(shown_.size(), false);
@@ -74,28 +108,12 @@ class KeyedRows {
     shown_ = std::move(next);
   }
 
-  // The widget of the first row `id`; none when the list has no such row.
-  QWidget* widget(std::string_view id) const {
-    const auto it = std::ranges::find(shown_, id, &Shown::id);
-    return it == shown_.end() ? nullptr : it->widget;
-  }
-
- private:
-  struct Shown {
-    std::string id;
-    Model model;
-    QWidget* widget;
-  };
-  // The earlier rows of one id, in order, and how many of them the new list has taken.
-  struct SameId {
-    std::vector<std::size_t> rows;
-    std::size_t taken = 0;
-  };
-
   QBoxLayout* layout_;
   Render render_;
   Update update_;
   std::vector<Shown> shown_;
+  bool syncing_ = false;
+  std::optional<std::vector<Row>> queued_;
 };
 
 }  // namespace widgets

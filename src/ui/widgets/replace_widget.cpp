@@ -26,4 +26,10 @@ void replace_in_layout(QBoxLayout* layout, QWidget* old, QWidget* fresh) {
   if (heir) heir->setFocus();
 }
 
+void retire(QWidget* widget) {
+  // Hidden, it gives its place in the layout up at once.
+  widget->hide();
+  widget->deleteLater();
+}
+
 }  // namespace widgets

@@ -14,4 +14,9 @@ void show_in_layout(QWidget* widget);
 // it passes to the widget of the same name in `fresh`, so that an update never drops it.
 void replace_in_layout(QBoxLayout* layout, QWidget* old, QWidget* fresh);
 
+// Takes `widget` out of view at once and deletes it once the event being handled is done: the
+// handler of a click, key or reply inside it may be what ends it, and it must not run on in a
+// destroyed widget.
+void retire(QWidget* widget);
+
 }  // namespace widgets

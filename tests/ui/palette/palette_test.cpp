@@ -192,6 +192,48 @@ TEST_F(PaletteTest, HoverThenEnterRunsTheHoveredEntry) {
   EXPECT_EQ(store_->state().settings_tab, SettingsTab::Device);
 }
 
+// Rows that the query brings under a pointer at rest were not moved over: typing gives the
+// highlight back to the first entry, and only a pointer that moves takes it.
+TEST_F(PaletteTest, ARestingPointerLeavesTheHighlightToTheQuery) {
+  ctrl_k();
+  QWidget* skills = find("pal-item-4");
+  ASSERT_NE(skills, nullptr);
+  ASSERT_EQ(skills->findChild<QLabel*>("pal-title")->text(), QStringLiteral("全局 Skill"));
+  QTest::mouseMove(skills, skills->rect().center());
+  settle();
+  ASSERT_TRUE(highlighted(4));
+
+  for (const char* letter : {"s", "k"}) {
+    type("palette-input", letter);
+    ASSERT_NE(palette(), nullptr);
+    EXPECT_TRUE(highlighted(0)) << "after typing " << letter;
+  }
+  key(Qt::Key_Backspace);
+  EXPECT_TRUE(highlighted(0)) << "after Backspace";
+  ASSERT_GE(palette()->entries().size(), 3u);
+  key(Qt::Key_Down);
+  key(Qt::Key_Down);
+  key(Qt::Key_Up);
+  EXPECT_TRUE(highlighted(1));
+  key(Qt::Key_Up);
+  EXPECT_TRUE(highlighted(0));
+
+  QWidget* third = find("pal-item-2");
+  ASSERT_NE(third, nullptr);
+  QTest::mouseMove(third, third->rect().center() + QPoint(1, 0));
+  settle();
+  EXPECT_TRUE(highlighted(2)) << "a pointer that moves highlights its row";
+
+  key(Qt::Key_Backspace);
+  ASSERT_TRUE(highlighted(0));
+  const auto first = palette()->entries().front();
+  const auto* go = std::get_if<halvane::ui::palette::Navigate>(&first.command);
+  ASSERT_NE(go, nullptr) << first.title;
+  key(Qt::Key_Return);
+  EXPECT_EQ(palette(), nullptr);
+  EXPECT_EQ(store_->state().page, go->page) << first.title;
+}
+
 TEST_F(PaletteTest, NoMatchShowsTheEmptyTextAndKeysDoNothing) {
   open_and_type("没有这一项");
   auto* empty = find("palette-empty");

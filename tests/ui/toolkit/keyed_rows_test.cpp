@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -26,9 +27,14 @@ struct RowList {
   Themed themed;
   QVBoxLayout* layout = new QVBoxLayout(&themed.window);
   int built = 0;
+  // Runs once, inside the next row built.
+  std::function<void()> while_building;
   widgets::KeyedRows<RowModel> rows{layout,
                                     [this](const RowModel& m) {
                                       ++built;
+                                      if (auto during = std::exchange(while_building, nullptr)) {
+                                        during();
+                                      }
                                       auto* row = new QWidget;
                                       auto* label = new QLabel(m.text, row);
                                       label->setObjectName("text");
@@ -61,6 +67,18 @@ struct RowList {
     return out;
   }
 };
+
+// Building a row can ask the list for another sync before it is whole (Qt's Enter for a row shown
+// under the pointer): that one waits for the running one to end, then wins.
+TEST(KeyedRows, ASyncAskedForDuringASyncIsAppliedAfterIt) {
+  RowList list;
+  list.sync({{"a", "A"}, {"b", "B"}, {"c", "C"}});
+  list.while_building = [&list] { list.sync({{"c", "C2"}, {"x", "X"}}); };
+  list.sync({{"a", "!A"}, {"b", "B"}, {"c", "C"}});
+  EXPECT_EQ(list.texts(), (std::vector<QString>{"C2", "X"}));
+  EXPECT_EQ(list.layout->count(), 2);
+  EXPECT_EQ(list.rows.widget("a"), nullptr);
+}
 
 TEST(KeyedRows, NewRowsAreInsertedChangedOnesUpdatedGoneOnesRemovedAndTheRestKept) {
   RowList list;

@@ -34,7 +34,9 @@ using widgets::qs;
 
 constexpr const char* kJobTimingId = "job-timing";
 
-// Runs an action when the left button is released over the widget it watches.
+// Runs an action when the left button is released over the widget it watches, and takes that
+// release: the action may end the widget and this filter with it, so Qt must not deliver the
+// release on, and nothing of either is touched once the action runs.
 class ClickFilter : public QObject {
  public:
   ClickFilter(QWidget* watched, std::function<void()> action)
@@ -44,15 +46,16 @@ class ClickFilter : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonRelease) {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      auto* widget = static_cast<QWidget*>(watched);
-      if (mouse->button() == Qt::LeftButton &&
-          widget->rect().contains(mouse->position().toPoint())) {
-        action_();
-      }
+    if (event->type() != QEvent::MouseButtonRelease) return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    auto* widget = static_cast<QWidget*>(watched);
+    if (mouse->button() != Qt::LeftButton ||
+        !widget->rect().contains(mouse->position().toPoint())) {
+      return false;
     }
-    return false;
+    const std::function<void()> action = action_;
+    action();
+    return true;
   }
 
  private:

@@ -101,10 +101,11 @@ void JobRowFrame::set_state(bool first, bool selected) {
 }
 
 void JobRowFrame::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-    emit clicked();
-  }
+  const bool click =
+      event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   Box::mouseReleaseEvent(event);
+  // A click may end the row (its page left, its list redrawn): nothing of it is touched after.
+  if (click) emit clicked();
 }
 
 widgets::BtnEl stop_button_el(const QString& id, const QString& label, bool small,

@@ -42,4 +42,8 @@ const std::filesystem::path& use_test_data_home() {
   return data_dir;
 }
 
+ScopedDataHome::ScopedDataHome(const std::filesystem::path& folder)
+    : variable_("OSTREL_HOME", folder.c_str()),
+      data_dir_(datadir::resolve_data_home_again().value().data_dir) {}
+
 }  // namespace test_support

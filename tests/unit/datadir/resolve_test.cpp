@@ -165,6 +165,29 @@ TEST(DataHomeSlot, ResolvesOnceAndEveryReaderSeesTheSameHome) {
   EXPECT_EQ(outcome.status, 0) << outcome.stderr_text;
 }
 
+// Tests play many processes in one: resolving again follows the environment of that moment, and
+// what an earlier reader was handed stays readable.
+TEST(DataHomeSlot, ResolvingAgainFollowsTheEnvironmentAndKeepsEarlierResults) {
+  test_support::FixtureHome fixture;
+  ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+  const fs::path first_dir = fixture.path() / "first";
+  const fs::path second_dir = fixture.path() / "second";
+  make_folder(first_dir, 0700);
+  make_folder(second_dir, 0700);
+  const auto outcome = testing::run_in_child([&] {
+    ::setenv("OSTREL_HOME", first_dir.c_str(), 1);
+    const auto& first = force_data_home();
+    ::setenv("OSTREL_HOME", second_dir.c_str(), 1);
+    if (&force_data_home() != &first) return 1;
+    const auto& again = resolve_data_home_again();
+    if (!first || !again) return 2;
+    if (first->data_dir != first_dir || again->data_dir != second_dir) return 3;
+    if (&require_data_home() != &*again || &force_data_home() != &again) return 4;
+    return 0;
+  });
+  EXPECT_EQ(outcome.status, 0) << outcome.stderr_text;
+}
+
 TEST(DataHomeSlot, GuardStopsAProcessWithoutADataHome) {
   test_support::FixtureHome fixture;
   ScopedEnv xdg("XDG_DATA_HOME", nullptr);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -57,6 +58,8 @@ class PaletteTest : public ::testing::Test, protected test_support::UiDriver {
   ~PaletteTest() override {
     window_.reset();
     store_.reset();
+    // The pointer outlives the window: left over it, it would rest on the next test's rows.
+    QCursor::setPos(pointer_at_start_);
   }
 
   Shell& shell() { return *window_->shell(); }
@@ -94,6 +97,7 @@ class PaletteTest : public ::testing::Test, protected test_support::UiDriver {
   }
   bool highlighted(std::size_t index) { return palette()->selected() == index; }
 
+  const QPoint pointer_at_start_ = QCursor::pos();
   test_support::FixtureHome home_;
   test_support::ScriptedCore core_;
   std::unique_ptr<Store> store_;

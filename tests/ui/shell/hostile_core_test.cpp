@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -17,7 +16,7 @@
 #include "api/token.hpp"
 #include "base/readable.hpp"
 #include "base/unicode.hpp"
-#include "datadir/guard.hpp"
+#include "support/data_home.hpp"
 #include "support/fake_store_links.hpp"
 #include "support/fixture_home.hpp"
 #include "support/private_network.hpp"
@@ -44,8 +43,6 @@ class StoreAgainstHostileCore : public ::testing::Test {
  protected:
   void start(const char* mode) {
     ASSERT_TRUE(test_support::enter_private_network());
-    ::setenv("OSTREL_HOME", home_.path().c_str(), 1);
-    data_dir_ = datadir::force_data_home().value().data_dir;
     core_ = std::make_unique<test_support::HostileCore>(data_dir_, mode);
     ASSERT_TRUE(core_->ready());
     api::forget_local_api_token();
@@ -74,7 +71,8 @@ class StoreAgainstHostileCore : public ::testing::Test {
   const halvane::ui::state::StoreState& state() const { return store_->state(); }
 
   test_support::FixtureHome home_;
-  std::filesystem::path data_dir_;
+  test_support::ScopedDataHome data_home_{home_.path()};
+  const std::filesystem::path data_dir_ = data_home_.data_dir();
   std::unique_ptr<test_support::HostileCore> core_;
   std::unique_ptr<test_support::TestRuntime> rt_;
   std::unique_ptr<Store> store_;

@@ -15,6 +15,8 @@
 #include "macos/ipc/instance_lock.hpp"
 #include "macos/ipc/instance_role.hpp"
 #include "support/data_home.hpp"
+#include "support/fixture_home.hpp"
+#include "support/scoped_env.hpp"
 #include "support/ui_runtime.hpp"
 #include "ui/shell/main_window.hpp"
 #include "ui/shell/ui_process.hpp"
@@ -41,8 +43,18 @@ std::shared_ptr<Received> fake_host(const std::filesystem::path& data_dir) {
   return received;
 }
 
-TEST(UiProcess, ASecondUiHandsShowToTheHostAndOpensNothing) {
-  const auto& data_dir = test_support::use_test_data_home();
+// Each test starts as a process of its own would: in a data home of its own, and what it takes of
+// the process (the role locks, the platform) it gives back.
+class UiProcess : public ::testing::Test {
+ protected:
+  ~UiProcess() override { ipc::release_instance_locks(); }
+
+  test_support::FixtureHome home_;
+  test_support::ScopedDataHome data_home_{home_.path()};
+  const std::filesystem::path& data_dir = data_home_.data_dir();
+};
+
+TEST_F(UiProcess, ASecondUiHandsShowToTheHostAndOpensNothing) {
   ASSERT_TRUE(ipc::acquire_instance_lock(data_dir, ipc::kUiLockRole));
   const auto received = fake_host(data_dir);
   const pid_t child = ::fork();
@@ -58,9 +70,8 @@ TEST(UiProcess, ASecondUiHandsShowToTheHostAndOpensNothing) {
   EXPECT_FALSE(std::filesystem::exists(data_dir / "run" / "ui.sock"));
 }
 
-TEST(UiProcess, TheFirstUiTakesTheLockServesUiSockAndKeepsRunning) {
-  const auto& data_dir = test_support::use_test_data_home();
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+TEST_F(UiProcess, TheFirstUiTakesTheLockServesUiSockAndKeepsRunning) {
+  const test_support::ScopedEnv platform("QT_QPA_PLATFORM", "offscreen");
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) ::_exit(halvane::ui::shell::run_ui_process() == 0 ? 0 : 1);
@@ -78,8 +89,7 @@ TEST(UiProcess, TheFirstUiTakesTheLockServesUiSockAndKeepsRunning) {
   ::waitpid(child, &status, 0);
 }
 
-TEST(UiProcess, ShowOnUiSockUnminimisesTheWindow) {
-  const auto& data_dir = test_support::use_test_data_home();
+TEST_F(UiProcess, ShowOnUiSockUnminimisesTheWindow) {
   test_support::TestRuntime rt;
   ASSERT_TRUE(ipc::start_ui_command_server(data_dir, ipc::kUiRole).has_value());
   QWidget window;

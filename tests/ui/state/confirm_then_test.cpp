@@ -6,11 +6,10 @@
 
 #include <QLabel>
 #include <QTest>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
-#include "datadir/guard.hpp"
+#include "support/data_home.hpp"
 #include "support/fixture_home.hpp"
 #include "support/scripted_core.hpp"
 #include "support/ui_driver.hpp"
@@ -40,8 +39,6 @@ class CountingView : public QWidget {
 class ConfirmThenTest : public ::testing::Test, protected test_support::UiDriver {
  protected:
   ConfirmThenTest() {
-    ::setenv("OSTREL_HOME", home_.path().c_str(), 1);
-    data_dir_ = datadir::force_data_home().value().data_dir;
     StoreHandle::install(std::make_unique<Store>(PrefsFile(data_dir_ / "desktop-ui.json")));
     watch(StoreHandle::get());
     window_ = std::make_unique<MainWindow>(StoreHandle::get());
@@ -65,8 +62,9 @@ class ConfirmThenTest : public ::testing::Test, protected test_support::UiDriver
   }
 
   test_support::FixtureHome home_;
+  test_support::ScopedDataHome data_home_{home_.path()};
+  const std::filesystem::path data_dir_ = data_home_.data_dir();
   test_support::ScriptedCore core_;
-  std::filesystem::path data_dir_;
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<CountingView> view_;
 };

@@ -107,6 +107,21 @@ TEST_F(McpFormTest, LocalSaveSendsTheRecordThenEnvAndClosesWithAToast) {
   EXPECT_EQ(page_->services()->size(), 1u) << "the page read the list again";
 }
 
+// The remove button of a row ends the row it sits in.
+TEST_F(McpFormTest, ARowsRemoveButtonTakesOnlyItsOwnRow) {
+  open_add();
+  click("mcp-env-add");
+  click("mcp-env-add");
+  row_input("mcp-env-rows", 0, 0)->setText("FIRST");
+  row_input("mcp-env-rows", 1, 0)->setText("SECOND");
+  const auto removes = find("mcp-env-rows")->findChildren<widgets::IconButton*>();
+  ASSERT_EQ(removes.size(), 2);
+  click(removes.front());
+  const auto left = find("mcp-env-rows")->findChildren<QLineEdit*>();
+  ASSERT_EQ(left.size(), 2);
+  EXPECT_EQ(left.front()->text(), "SECOND");
+}
+
 TEST_F(McpFormTest, EditingKeepsUntouchedArgumentsAndStoredValues) {
   Svc service{"gh", false, "", "none", {"TOKEN"}, {"line\nbreak", " x "}};
   open_edit(service);

@@ -20,6 +20,7 @@
 #include "ui/widgets/overlay.hpp"
 #include "ui/widgets/pickers.hpp"
 #include "ui/widgets/qstring.hpp"
+#include "ui/widgets/replace_widget.hpp"
 #include "ui/widgets/rows.hpp"
 #include "ui/widgets/segmented_bar.hpp"
 #include "ui/widgets/small_controls.hpp"
@@ -277,7 +278,8 @@ void McpForm::add_row(RowKind kind, const QString& name, bool saved) {
 void McpForm::remove_row(RowKind kind, std::size_t index) {
   auto& list = rows(kind);
   if (index < list.size()) {
-    delete list[index].widget;
+    // The row's own remove button is what asks.
+    widgets::retire(list[index].widget);
     list.erase(list.begin() + std::ptrdiff_t(index));
   }
   renders_.request();

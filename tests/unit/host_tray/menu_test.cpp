@@ -165,21 +165,12 @@ TEST(TrayMenu, RefreshingTheMarkReadsTheFileAndTheJob) {
   EXPECT_FALSE(t.autostart_checked());
 }
 
-// The poller's wake channel of this process, its sender in the host-wide slot.
-halvane::host::WakeReceiver& poller_wakes() {
-  static auto receiver = [] {
-    auto [sender, wakes] = halvane::host::make_wake_channel();
-    EXPECT_TRUE(halvane::host::install_tray_wake_sender(sender));
-    return std::move(wakes);
-  }();
-  return receiver;
-}
-
 TEST(TrayMenu, RemotePausesOrResumesARegisteredComputerAndWakesThePoller) {
   TrayTest t;
   t.build();
-  auto& wakes = poller_wakes();
-  wakes.wait_for(std::chrono::milliseconds(0));
+  // The poller's wake channel, its sender in the host-wide slot until the test ends.
+  auto [sender, wakes] = halvane::host::make_wake_channel();
+  ASSERT_TRUE(halvane::host::install_tray_wake_sender(sender));
   struct Case {
     std::optional<std::string> status;
     std::vector<std::string> requests;

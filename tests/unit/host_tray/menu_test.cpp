@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <fstream>
 #include <thread>
 
@@ -101,13 +100,7 @@ TEST(BuildTray, WithoutATrayTheFailureIsLoggedAndTheHostGoesOnWithoutAnIcon) {
 
 TEST(BuildTray, TheDesktopTrayIsMissingOffscreenAndSaysSo) {
   TrayTest t;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Left alive: Qt's own statics are gone by the time a static application would be destroyed.
-  static int argc = 1;
-  static char name[] = "unit_host_tray";
-  static char* argv[] = {name, nullptr};
-  static auto* app = new QApplication(argc, argv);
-  ASSERT_NE(app, nullptr);
+  const host_tray_test::TestApplication offscreen("offscreen");
   LogWatch log;
   halvane::host::build_tray({[] {}, [] {}, t.main.poster()});
   EXPECT_EQ(halvane::host::tray_state().status_item, nullptr);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "datadir/guard.hpp"
+#include "support/kept_logs.hpp"
 
 namespace test_support {
 namespace {
@@ -43,18 +44,20 @@ fs::path make_private_root() {
   return created_root;
 }
 
-// The running test's data home, from its first use until the test ends.
+// The running test's data home, from its first use until the test ends; then its logs are kept
+// for the secret check and the folder goes.
 class DataHomePerTest final : public ::testing::EmptyTestEventListener {
  public:
   const fs::path& data_dir() {
     const std::lock_guard lock(mutex_);
     if (!current_) {
       static const fs::path root = make_private_root();
-      // Short names: command sockets live in the data home, and their paths are bounded.
-      const fs::path folder = root / ("t" + std::to_string(++made_));
-      make_private_dir(folder);
-      make_private_dir(folder / "home");
-      current_.emplace(folder / "home");
+      // Short names: command sockets live in the data home, and their paths are bounded. The
+      // process id keeps the name of the logs kept from it apart from other processes' ones.
+      folder_ = root / ("t" + std::to_string(++made_) + "-" + std::to_string(::getpid()));
+      make_private_dir(folder_);
+      make_private_dir(folder_ / "home");
+      current_.emplace(folder_ / "home");
       handed_out_.push_back(current_->data_dir());
     }
     return handed_out_.back();
@@ -62,13 +65,18 @@ class DataHomePerTest final : public ::testing::EmptyTestEventListener {
 
   void OnTestEnd(const ::testing::TestInfo&) override {
     const std::lock_guard lock(mutex_);
+    if (!current_) return;
     current_.reset();
+    keep_logs(folder_);
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
   }
 
  private:
   std::mutex mutex_;
   std::optional<ScopedDataHome> current_;
-  // Every folder handed out stays, so a reference a caller keeps never dangles.
+  fs::path folder_;
+  // Every path handed out stays, so a reference a caller keeps never dangles.
   std::deque<fs::path> handed_out_;
   int made_ = 0;
 };

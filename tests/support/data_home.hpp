@@ -6,9 +6,13 @@
 
 namespace test_support {
 
-// Gives this test process a data home: a private folder under the build tree named by
-// OSTREL_HOME (with HOME beside it), resolved once for the whole process as the entry would. Later
-// calls return the same folder. It is removed when the process exits.
+// Gives the running test a data home of its own: a fresh private folder under the build tree named
+// by OSTREL_HOME, from which the process's data home is resolved anew, as a process started so
+// would see it. Later calls in the same test return the same folder; when the test ends,
+// OSTREL_HOME is put back, the folder's logs are kept and the folder removed, and the next test
+// gets another folder, so no test sees the logs, locks, sockets or files of an earlier one. HOME
+// names the process's private root (the coordination folder goes beside its default folders), which
+// is removed when the process exits.
 const std::filesystem::path& use_test_data_home();
 
 // The data home of one test: OSTREL_HOME names `folder` and the process's data home is resolved

@@ -1,5 +1,6 @@
 #include "macos/host/tray_wake.hpp"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -11,6 +12,8 @@ struct WakeQueue {
   std::mutex mutex;
   std::condition_variable_any arrived;
   std::uint64_t waiting = 0;
+  // Read under the slot's lock, which never takes another: hence no lock of its own.
+  std::atomic<bool> receiver_gone{false};
 };
 
 void WakeSender::send() const {
@@ -19,6 +22,12 @@ void WakeSender::send() const {
     ++queue_->waiting;
   }
   queue_->arrived.notify_all();
+}
+
+bool WakeSender::reaches_receiver() const { return !queue_->receiver_gone.load(); }
+
+WakeReceiver::~WakeReceiver() {
+  if (queue_) queue_->receiver_gone.store(true);
 }
 
 bool WakeReceiver::wait_for(std::chrono::milliseconds limit, std::stop_token stop) {
@@ -39,7 +48,7 @@ std::optional<WakeSender> tray_wake_sender;
 
 bool install_tray_wake_sender(WakeSender sender) {
   std::lock_guard lock(sender_mutex);
-  if (tray_wake_sender) return false;
+  if (tray_wake_sender && tray_wake_sender->reaches_receiver()) return false;
   tray_wake_sender = std::move(sender);
   return true;
 }

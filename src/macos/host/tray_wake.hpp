@@ -19,6 +19,8 @@ std::pair<WakeSender, WakeReceiver> make_wake_channel();
 class WakeSender {
  public:
   void send() const;
+  // False once the receiver is gone: nobody will take what is sent.
+  bool reaches_receiver() const;
 
  private:
   friend std::pair<WakeSender, WakeReceiver> make_wake_channel();
@@ -26,8 +28,13 @@ class WakeSender {
   std::shared_ptr<WakeQueue> queue_;
 };
 
+// The one receiving end: when it goes, the channel's senders stop reaching anyone.
 class WakeReceiver {
  public:
+  WakeReceiver(WakeReceiver&&) noexcept = default;
+  WakeReceiver& operator=(WakeReceiver&&) = delete;
+  ~WakeReceiver();
+
   // Waits at most `limit` for a wake, or until `stop` is requested; then takes every wake that is
   // waiting. True when there was one.
   bool wait_for(std::chrono::milliseconds limit, std::stop_token stop = {});
@@ -39,7 +46,8 @@ class WakeReceiver {
 };
 
 // Puts the sender in the host-wide slot `tray_wake_sender`; a second sender is dropped and the
-// first stays. False when one was there already.
+// first stays while its receiver is there. False when such a sender was there already. A poller
+// that ended leaves the slot to the next one rather than taking its wakes with it.
 bool install_tray_wake_sender(WakeSender sender);
 
 // Asks the status poller to poll now. Any thread; nothing before the poller's channel exists.

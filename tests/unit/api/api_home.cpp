@@ -1,27 +1,13 @@
 #include "api_home.hpp"
 
-#include <cstdlib>
 #include <fstream>
 
 #include "api/token.hpp"
-#include "datadir/guard.hpp"
+#include "support/data_home.hpp"
 
 namespace api_test {
-namespace {
 
-// The data home is resolved once per process, so every test of a process shares one folder.
-const std::filesystem::path& shared_data_dir() {
-  static test_support::FixtureHome home;
-  static const std::filesystem::path data_dir = [] {
-    ::setenv("OSTREL_HOME", home.path().c_str(), 1);
-    return datadir::force_data_home().value().data_dir;
-  }();
-  return data_dir;
-}
-
-}  // namespace
-
-ApiHome::ApiHome() : data_dir_(shared_data_dir()) {
+ApiHome::ApiHome() : data_dir_(test_support::use_test_data_home()) {
   std::filesystem::remove(data_dir_ / "local_api_token");
   std::filesystem::remove(log_path());
   api::forget_local_api_token();

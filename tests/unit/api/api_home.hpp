@@ -4,12 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "support/fixture_home.hpp"
-
 namespace api_test {
 
-// The data home of the local-API client in a fixture home, with no token file, an empty token
-// cache and an empty log.
+// The data home of the local-API client in the test's own data home, with no token file, an empty
+// token cache and an empty log.
 class ApiHome {
  public:
   ApiHome();

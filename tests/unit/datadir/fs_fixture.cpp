@@ -81,12 +81,6 @@ ChildOutcome run_in_child(const std::function<int()>& body) {
   return outcome;
 }
 
-ScopedCwd::ScopedCwd(const std::filesystem::path& path) : old_(std::filesystem::current_path()) {
-  std::filesystem::current_path(path);
-}
-
-ScopedCwd::~ScopedCwd() { std::filesystem::current_path(old_); }
-
 LockHolder::LockHolder(const std::filesystem::path& path) {
   int ready[2];
   int release[2];

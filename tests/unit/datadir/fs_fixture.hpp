@@ -9,6 +9,7 @@
 #include <string>
 
 #include "datadir/data_dir_request.hpp"
+#include "support/scoped_cwd.hpp"
 #include "support/scoped_env.hpp"
 
 namespace datadir::testing {
@@ -36,17 +37,7 @@ ChildOutcome run_in_child(const std::function<int()>& body);
 
 using test_support::ScopedEnv;
 
-// Changes the current folder for the life of the object.
-class ScopedCwd {
- public:
-  explicit ScopedCwd(const std::filesystem::path& path);
-  ~ScopedCwd();
-  ScopedCwd(const ScopedCwd&) = delete;
-  ScopedCwd& operator=(const ScopedCwd&) = delete;
-
- private:
-  std::filesystem::path old_;
-};
+using test_support::ScopedCwd;
 
 // A child process that holds an exclusive flock on `path` until `release` is called or the
 // holder goes.

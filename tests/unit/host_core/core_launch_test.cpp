@@ -9,6 +9,8 @@
 
 #include "host_fixture.hpp"
 #include "macos/host/core_locate.hpp"
+#include "support/scoped_cwd.hpp"
+#include "support/scoped_env.hpp"
 
 namespace {
 namespace fs = std::filesystem;
@@ -75,9 +77,7 @@ class LocateCore : public ::testing::Test {
   void SetUp() override {
     root_ = host_test::data_dir() / "locate";
     fs::create_directories(root_ / "app");
-    ::unsetenv("OSTREL_CORE");
   }
-  void TearDown() override { ::unsetenv("OSTREL_CORE"); }
 
   fs::path executable(const fs::path& path) {
     fs::create_directories(path.parent_path());
@@ -85,6 +85,7 @@ class LocateCore : public ::testing::Test {
   }
 
   fs::path root_;
+  test_support::ScopedEnv core_variable_{"OSTREL_CORE", nullptr};
 };
 
 TEST_F(LocateCore, CoreBesideTheExecutableWinsOverTheEnvironment) {
@@ -130,7 +131,7 @@ TEST_F(LocateCore, DevelopmentCheckoutBuildOfTheSameProfileComesFirst) {
 TEST_F(LocateCore, BareNameIsFoundOnlyInAbsoluteFoldersOfThePath) {
   const fs::path found = executable(root_ / "bin" / "halvane-core");
   executable(root_ / "cwd" / "halvane-core");
-  fs::current_path(root_);
+  const test_support::ScopedCwd in_root(root_);
   const std::string path = "cwd:" + (root_ / "missing").string() + ":" + (root_ / "bin").string();
   EXPECT_EQ(resolve_core_program("halvane-core", path), found);
   EXPECT_EQ(resolve_core_program("halvane-core", "cwd:/nowhere"), std::nullopt);

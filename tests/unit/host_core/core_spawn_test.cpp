@@ -11,6 +11,7 @@
 #include "macos/host/core_control.hpp"
 #include "macos/host/core_supervisor.hpp"
 #include "support/private_network.hpp"
+#include "support/scoped_env.hpp"
 #include "support/stand_in_log.hpp"
 
 extern char** environ;
@@ -41,7 +42,7 @@ std::map<std::string, std::string> own_environment() {
 TEST(SpawnCore, DevelopmentCoreBesideTheExecutableGetsTheHostsCommandLineAndEnvironment) {
   ASSERT_TRUE(test_support::enter_private_network());
   const fs::path& data_dir = host_test::data_dir();
-  ::setenv("PATH", "/usr/local/bin:/usr/bin", 1);
+  const test_support::ScopedEnv path("PATH", "/usr/local/bin:/usr/bin");
   CoreControl core;
 
   auto child = core.spawn_core(2500);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <latch>
@@ -15,6 +14,7 @@
 #include "macos/ipc/command_server.hpp"
 #include "macos/ipc/instance_role.hpp"
 #include "macos/ipc/run_paths.hpp"
+#include "support/scoped_env.hpp"
 
 namespace {
 namespace fs = std::filesystem;
@@ -34,14 +34,21 @@ host_sock=gone; [ -e "$WITNESS_HOST_SOCK" ] && host_sock=present
 echo "ui $ui, ui.sock $ui_sock, host.sock $host_sock" > "$WITNESS_RECORD"; exit 0' TERM
 while :; do sleep 0.05; done)sh";
 
-// A core that, when SIGTERM arrives, writes down what is left of the UI and the sockets.
-fs::path witness_core(const fs::path& record, const fs::path& ui_pid_file) {
-  ::setenv("WITNESS_RECORD", record.c_str(), 1);
-  ::setenv("WITNESS_UI_PID", ui_pid_file.c_str(), 1);
-  ::setenv("WITNESS_UI_SOCK", socket_of("ui").c_str(), 1);
-  ::setenv("WITNESS_HOST_SOCK", socket_of("host").c_str(), 1);
-  return host_test::write_script(host_test::data_dir() / "witness-core", kWitnessScript);
-}
+// A core that, when SIGTERM arrives, writes down what is left of the UI and the sockets; it
+// learns where to look from the environment it inherits while this object lives.
+struct WitnessCore {
+  WitnessCore(const fs::path& record, const fs::path& ui_pid_file)
+      : record_variable("WITNESS_RECORD", record.c_str()),
+        ui_pid_variable("WITNESS_UI_PID", ui_pid_file.c_str()),
+        ui_sock_variable("WITNESS_UI_SOCK", socket_of("ui").c_str()),
+        host_sock_variable("WITNESS_HOST_SOCK", socket_of("host").c_str()) {}
+
+  test_support::ScopedEnv record_variable;
+  test_support::ScopedEnv ui_pid_variable;
+  test_support::ScopedEnv ui_sock_variable;
+  test_support::ScopedEnv host_sock_variable;
+  fs::path exe = host_test::write_script(host_test::data_dir() / "witness-core", kWitnessScript);
+};
 
 // What the exit path asked of the menu and of the process, in order; from any thread.
 struct RecordedExit {
@@ -69,8 +76,8 @@ std::string read_text(const fs::path& path) {
 TEST(ExitPath, StopsTheUiAndItsSocketBeforeTheCoreThenTheIconAndTheHostSocket) {
   const fs::path record = host_test::data_dir() / "core-saw";
   const fs::path ui_pid_file = host_test::data_dir() / "ui-pid";
-  const fs::path core_exe = witness_core(record, ui_pid_file);
-  HostState host(host_test::core_at(core_exe), host_test::ui_at(host_test::ui_stand_in()));
+  const WitnessCore witness(record, ui_pid_file);
+  HostState host(host_test::core_at(witness.exe), host_test::ui_at(host_test::ui_stand_in()));
   ASSERT_TRUE(ipc::start_host_command_server(host_test::data_dir(), ipc::kHostRole,
                                              [](std::string_view) { return true; }));
   host.core.store_core(host.core.spawn_core(3000));

@@ -45,7 +45,13 @@ bool stand_in_noted(const std::string& note) {
 
 fs::path ui_socket() { return ipc::command_socket_path(host_test::data_dir(), "ui").value(); }
 
-TEST(ShowUi, StartsTheUiOnceAndThenAsksItToComeToTheFront) {
+// The locks a test takes are given back when it ends, as its process would give them at exit.
+class ShowUi : public ::testing::Test {
+ protected:
+  ~ShowUi() override { ipc::release_instance_locks(); }
+};
+
+TEST_F(ShowUi, StartsTheUiOnceAndThenAsksItToComeToTheFront) {
   UiHost host;
   host.ui.show_ui();
   const pid_t pid = host.ui.ui_pid().value();
@@ -66,7 +72,7 @@ TEST(ShowUi, StartsTheUiOnceAndThenAsksItToComeToTheFront) {
   EXPECT_THAT(host_test::child_processes(), IsEmpty());
 }
 
-TEST(ShowUi, UiChildThatUiSockCannotReachIsActivatedByItsPid) {
+TEST_F(ShowUi, UiChildThatUiSockCannotReachIsActivatedByItsPid) {
   UiHost host;
   host.ui.show_ui();
   const pid_t pid = host.ui.ui_pid().value();
@@ -81,7 +87,7 @@ TEST(ShowUi, UiChildThatUiSockCannotReachIsActivatedByItsPid) {
   EXPECT_THAT(host_test::child_processes(), IsEmpty());
 }
 
-TEST(ShowUi, UiThatEndedIsStartedAgain) {
+TEST_F(ShowUi, UiThatEndedIsStartedAgain) {
   UiHost host;
   host.ui.show_ui();
   const pid_t first = host.ui.ui_pid().value();
@@ -120,7 +126,7 @@ class ForeignUi {
   std::optional<sys::Child> child_;
 };
 
-TEST(ShowUi, UiThatThisHostDidNotStartGetsShowAndNoSecondUiStarts) {
+TEST_F(ShowUi, UiThatThisHostDidNotStartGetsShowAndNoSecondUiStarts) {
   ForeignUi foreign;
   const std::string pid = foreign.pid();
   ASSERT_TRUE(stand_in_noted("ready " + pid));
@@ -134,7 +140,7 @@ TEST(ShowUi, UiThatThisHostDidNotStartGetsShowAndNoSecondUiStarts) {
   EXPECT_EQ(host.wakes, 0);
 }
 
-TEST(ShowUi, UnreachableUiThatThisHostDidNotStartIsOnlyLogged) {
+TEST_F(ShowUi, UnreachableUiThatThisHostDidNotStartIsOnlyLogged) {
   ASSERT_TRUE(ipc::acquire_instance_lock(host_test::data_dir(), ipc::kUiLockRole));
   UiHost host;
   host.ui.show_ui();
@@ -142,7 +148,7 @@ TEST(ShowUi, UnreachableUiThatThisHostDidNotStartIsOnlyLogged) {
   EXPECT_THAT(host_test::child_processes(), IsEmpty());
 }
 
-TEST(ShowUi, UiThatCannotBeStartedIsReportedAndTheMenuStaysUsable) {
+TEST_F(ShowUi, UiThatCannotBeStartedIsReportedAndTheMenuStaysUsable) {
   host_test::data_dir();
   UiProcess ui(host_test::ui_at("/nonexistent/halvane"));
   ::testing::internal::CaptureStderr();

@@ -1,8 +1,11 @@
 #include "host_fixture.hpp"
 
+#include <QApplication>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+
+#include "macos/host/tray_state.hpp"
 
 namespace host_tray_test {
 
@@ -21,6 +24,17 @@ std::string LogWatch::new_text() const {
 bool LogWatch::has_line_ending(const std::string& text) const {
   const auto log = new_text();
   return log.find("] " + text + "\n") != std::string::npos;
+}
+
+TestApplication::TestApplication(const char* platform, const char* display)
+    : platform_("QT_QPA_PLATFORM", platform) {
+  if (display != nullptr) display_.emplace("DISPLAY", display);
+  app_ = std::make_unique<QApplication>(argc_, argv_);
+}
+
+TestApplication::~TestApplication() {
+  halvane::host::take_tray_state();
+  app_.reset();
 }
 
 std::string status_json(bool registered, const std::string& tunnel) {

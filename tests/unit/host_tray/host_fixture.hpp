@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,8 @@
 #include "support/scoped_env.hpp"
 #include "support/scripted_core.hpp"
 #include "support/stand_in_log.hpp"
+
+class QApplication;
 
 namespace host_tray_test {
 
@@ -33,6 +36,27 @@ struct HostHome {
   bool has_data_home = !test_support::use_test_data_home().empty();
   test_support::FixtureHome home;
   test_support::StandInLog calls{home.path()};
+};
+
+// The Qt application of one test, on `platform` (and `display`, when given), with the
+// environment that chose them put back and the application deleted when the test ends, so that
+// the next test can make its own. The menu-bar icon's Qt objects go first.
+class TestApplication {
+ public:
+  explicit TestApplication(const char* platform, const char* display = nullptr);
+  ~TestApplication();
+  TestApplication(const TestApplication&) = delete;
+  TestApplication& operator=(const TestApplication&) = delete;
+
+  QApplication& app() { return *app_; }
+
+ private:
+  ScopedEnv platform_;
+  std::optional<ScopedEnv> display_;
+  int argc_ = 1;
+  char name_[15] = "unit_host_tray";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> app_;
 };
 
 // A status reply body of a core that is ready and signed in.

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <fstream>
 #include <thread>
 
@@ -101,13 +100,7 @@ TEST(BuildTray, WithoutATrayTheFailureIsLoggedAndTheHostGoesOnWithoutAnIcon) {
 
 TEST(BuildTray, TheDesktopTrayIsMissingOffscreenAndSaysSo) {
   TrayTest t;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Left alive: Qt's own statics are gone by the time a static application would be destroyed.
-  static int argc = 1;
-  static char name[] = "unit_host_tray";
-  static char* argv[] = {name, nullptr};
-  static auto* app = new QApplication(argc, argv);
-  ASSERT_NE(app, nullptr);
+  const host_tray_test::TestApplication offscreen("offscreen");
   LogWatch log;
   halvane::host::build_tray({[] {}, [] {}, t.main.poster()});
   EXPECT_EQ(halvane::host::tray_state().status_item, nullptr);
@@ -165,21 +158,12 @@ TEST(TrayMenu, RefreshingTheMarkReadsTheFileAndTheJob) {
   EXPECT_FALSE(t.autostart_checked());
 }
 
-// The poller's wake channel of this process, its sender in the host-wide slot.
-halvane::host::WakeReceiver& poller_wakes() {
-  static auto receiver = [] {
-    auto [sender, wakes] = halvane::host::make_wake_channel();
-    EXPECT_TRUE(halvane::host::install_tray_wake_sender(sender));
-    return std::move(wakes);
-  }();
-  return receiver;
-}
-
 TEST(TrayMenu, RemotePausesOrResumesARegisteredComputerAndWakesThePoller) {
   TrayTest t;
   t.build();
-  auto& wakes = poller_wakes();
-  wakes.wait_for(std::chrono::milliseconds(0));
+  // The poller's wake channel, its sender in the host-wide slot until the test ends.
+  auto [sender, wakes] = halvane::host::make_wake_channel();
+  ASSERT_TRUE(halvane::host::install_tray_wake_sender(sender));
   struct Case {
     std::optional<std::string> status;
     std::vector<std::string> requests;

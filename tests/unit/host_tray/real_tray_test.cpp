@@ -87,17 +87,13 @@ TEST(RealTray, TheIconDocksInADesktopTrayAndShowsItsArtwork) {
     GTEST_SKIP() << "no X server with a tray could start here (libX11 for python3?)";
   }
 
-  ::setenv("DISPLAY", display.c_str(), 1);
-  ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-  static int argc = 1;
-  static char name[] = "unit_host_tray";
-  static char* argv[] = {name, nullptr};
-  static auto* app = new QApplication(argc, argv);
-  if (app->platformName() != "xcb") GTEST_SKIP() << "this process already drew offscreen";
+  host_tray_test::TestApplication on_display("xcb", display.c_str());
+  QApplication* app = &on_display.app();
+  ASSERT_EQ(app->platformName(), "xcb");
 
   host_tray_test::LogWatch log;
   halvane::host::build_tray({[] {}, [] {},
-                             [](std::function<void()> work) {
+                             [app](std::function<void()> work) {
                                QMetaObject::invokeMethod(app, std::move(work),
                                                          Qt::QueuedConnection);
                              }});
@@ -117,8 +113,6 @@ TEST(RealTray, TheIconDocksInADesktopTrayAndShowsItsArtwork) {
     for (int x = 0; x < shot.width(); ++x) drawn += qGray(shot.pixel(x, y)) < 200 ? 1 : 0;
   }
   EXPECT_GT(drawn, 20);
-
-  halvane::host::take_tray_state();
 }
 
 }  // namespace

@@ -98,6 +98,25 @@ TEST(TrayPollInterval, IsThreeSecondsWhileTheWindowRunsElseTen) {
   EXPECT_EQ(halvane::host::tray_poll_interval(false), std::chrono::seconds(10));
 }
 
+// One process may run pollers one after another (a test host, a host started again in the same
+// process): the slot keeps a sender only while its poller is there to be woken.
+TEST(TrayWakeSlot, KeepsTheFirstSenderWhileItsReceiverIsThereAndThenTakesTheNext) {
+  using std::chrono::milliseconds;
+  {
+    auto [first, first_wakes] = halvane::host::make_wake_channel();
+    ASSERT_TRUE(halvane::host::install_tray_wake_sender(first));
+    auto [second, second_wakes] = halvane::host::make_wake_channel();
+    EXPECT_FALSE(halvane::host::install_tray_wake_sender(second));
+    halvane::host::wake_tray_poller();
+    EXPECT_TRUE(first_wakes.wait_for(milliseconds(0)));
+    EXPECT_FALSE(second_wakes.wait_for(milliseconds(0)));
+  }
+  auto [next, next_wakes] = halvane::host::make_wake_channel();
+  EXPECT_TRUE(halvane::host::install_tray_wake_sender(next));
+  halvane::host::wake_tray_poller();
+  EXPECT_TRUE(next_wakes.wait_for(milliseconds(0)));
+}
+
 // A menu-bar icon built with the recording tray, the test thread as the main thread, and the
 // poller's loop on a thread of its own, counting its polls.
 struct PollerRun : HostHome {

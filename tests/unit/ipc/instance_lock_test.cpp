@@ -18,7 +18,13 @@
 namespace fs = std::filesystem;
 
 namespace {
-TEST(InstanceLock, SecondProcessFindsTheRoleHeldUntilTheFirstIsKilled) {
+// The locks a test takes are given back when it ends, as its process would give them at exit.
+class InstanceLock : public ::testing::Test {
+ protected:
+  ~InstanceLock() override { ipc::release_instance_locks(); }
+};
+
+TEST_F(InstanceLock, SecondProcessFindsTheRoleHeldUntilTheFirstIsKilled) {
   test_support::FixtureHome home;
   const fs::path data = home.path() / "data";
   sys::Child first = start_testctl({"hold", data, std::string(ipc::kHostLockRole)});
@@ -39,7 +45,7 @@ TEST(InstanceLock, SecondProcessFindsTheRoleHeldUntilTheFirstIsKilled) {
   EXPECT_EQ(read_line(third.stdout_fd()), "busy");
 }
 
-TEST(InstanceLock, LockFileIsPrivateAndTheRunFolderTightened) {
+TEST_F(InstanceLock, LockFileIsPrivateAndTheRunFolderTightened) {
   test_support::FixtureHome home;
   const fs::path data = home.path() / "data";
   fs::create_directories(data / "run");
@@ -56,7 +62,7 @@ TEST(InstanceLock, LockFileIsPrivateAndTheRunFolderTightened) {
   EXPECT_EQ(lock.st_mode & 07777, 0600u);
 }
 
-TEST(InstanceLock, ExistingLockFileKeepsItsContent) {
+TEST_F(InstanceLock, ExistingLockFileKeepsItsContent) {
   test_support::FixtureHome home;
   const fs::path data = home.path() / "data";
   fs::create_directories(data / "run");

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "support/fixture_home.hpp"
+#include "support/scoped_cwd.hpp"
 
 namespace {
 
@@ -55,10 +56,10 @@ TEST_F(FindOnPath, FirstExecutableInTheAbsoluteFoldersOfPath) {
 
 TEST_F(FindOnPath, NeverFromTheCurrentOrARelativeFolder) {
   file("here", "tool", true);
-  const auto before = fs::current_path();
-  fs::current_path(home_.path() / "here");
-  const auto found = find_on_path("tool", ":.:here");
-  fs::current_path(before);
+  const auto found = [&] {
+    const test_support::ScopedCwd in_here(home_.path() / "here");
+    return find_on_path("tool", ":.:here");
+  }();
   EXPECT_EQ(found.error(), "在 PATH 里找不到命令 tool，请先安装它，或改用绝对路径");
   EXPECT_FALSE(find_on_path("tool", "").has_value());
 }

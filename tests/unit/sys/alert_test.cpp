@@ -10,6 +10,8 @@
 
 #include "platform/tool_paths.hpp"
 #include "support/fixture_home.hpp"
+#include "support/scoped_cwd.hpp"
+#include "support/scoped_env.hpp"
 #include "support/stand_in_log.hpp"
 
 namespace {
@@ -56,16 +58,13 @@ TEST(ShowAlert, GoesOnWhenTheDialogToolIsMissing) {
   std::ofstream(elsewhere / "osascript") << "#!/bin/sh\ntouch '" << ran.string() << "'\n";
   fs::permissions(elsewhere / "osascript", fs::perms::owner_all);
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  ::setenv("PATH", (elsewhere.string() + ":" + path).c_str(), 1);
-  const fs::path before = fs::current_path();
-  fs::current_path(elsewhere);
+  const test_support::ScopedEnv namesake_first("PATH", (elsewhere.string() + ":" + path).c_str());
+  const test_support::ScopedCwd in_elsewhere(elsewhere);
   platform::set_stand_in_dir(home.path() / "no-tools");
 
   EXPECT_NO_THROW(sys::show_alert("Halvane", "text"));
 
   platform::set_stand_in_dir({});
-  fs::current_path(before);
-  ::setenv("PATH", path.c_str(), 1);
   EXPECT_FALSE(fs::exists(ran));
 }
 

@@ -6,11 +6,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
+
+#include "support/scoped_env.hpp"
 
 namespace {
 using sys::Stdio;
@@ -52,8 +53,8 @@ TEST(Child, FillingBothPipesAtOnceDoesNotDeadlock) {
 }
 
 TEST(Child, SetsAndRemovesEnvironmentVariablesOnTopOfOurs) {
-  ::setenv("HALVANE_CHILD_KEEP", "kept", 1);
-  ::setenv("HALVANE_CHILD_DROP", "dropped", 1);
+  const test_support::ScopedEnv keep("HALVANE_CHILD_KEEP", "kept");
+  const test_support::ScopedEnv drop("HALVANE_CHILD_DROP", "dropped");
   auto options =
       shell("echo \"$HALVANE_CHILD_KEEP,${HALVANE_CHILD_DROP-unset},$HALVANE_CHILD_NEW\"");
   options.env = {{"HALVANE_CHILD_DROP", std::nullopt}, {"HALVANE_CHILD_NEW", "new=value"}};

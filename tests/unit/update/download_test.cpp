@@ -89,7 +89,6 @@ class FileSizeLimit {
 class Download : public ::testing::Test {
  protected:
   void SetUp() override {
-    update_test::use_own_temp_dir();
     work_ = test_support::use_test_data_home() / "download-work";
     fs::remove_all(work_);
     fs::create_directories(work_);
@@ -140,6 +139,7 @@ class Download : public ::testing::Test {
     return fs::exists(dir / "earlier.dmg") && !fs::exists(dir / kInstaller);
   }
 
+  update_test::OwnTempDir temp_dir_;
   fs::path work_;
   std::string image_;
   FakeInstall install_;

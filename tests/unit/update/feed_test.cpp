@@ -7,6 +7,7 @@
 
 #include "platform/macos_version.hpp"
 #include "support/data_home.hpp"
+#include "support/scoped_env.hpp"
 #include "update_fixture.hpp"
 
 namespace {
@@ -20,16 +21,15 @@ const std::string kUnreachable = "无法连接更新服务，请检查网络后�
 class FeedCheck : public ::testing::Test {
  protected:
   void SetUp() override { test_support::use_test_data_home(); }
-  void TearDown() override {
-    ::unsetenv("OSTREL_UPDATE_URL");
-    platform::set_macos_version_for_tests(std::nullopt);
-  }
+  void TearDown() override { platform::set_macos_version_for_tests(std::nullopt); }
 
   update::FeedResult check(const std::string& target) {
     ::setenv("OSTREL_UPDATE_URL", server_.url(target).c_str(), 1);
     return update::fetch_update_feed();
   }
 
+  // Whatever a test sets the address to, the process's own is put back.
+  test_support::ScopedEnv feed_address_{"OSTREL_UPDATE_URL", nullptr};
   ScriptedFeedServer server_;
 };
 

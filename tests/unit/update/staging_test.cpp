@@ -23,7 +23,6 @@ const std::string kNotSigned = "新版本没有通过安全校验，已取消更
 class Staging : public ::testing::Test {
  protected:
   void SetUp() override {
-    update_test::use_own_temp_dir();
     work_ = test_support::use_test_data_home() / "staging-work";
     fs::remove_all(work_);
     fs::create_directories(work_);
@@ -37,6 +36,7 @@ class Staging : public ::testing::Test {
   fs::path staged() const { return install_.root() / ".Halvane-update.app"; }
   fs::path mount_point() const { return download_dir_ / "mnt"; }
 
+  update_test::OwnTempDir temp_dir_;
   fs::path work_;
   fs::path download_dir_;
   update_test::FakeInstall install_;

@@ -24,11 +24,15 @@ fs::path other_signing_key(const fs::path& dir) {
   return dir / "other.key";
 }
 
-void use_own_temp_dir() {
+namespace {
+fs::path own_temp_dir() {
   const fs::path dir = test_support::use_test_data_home().parent_path() / "tmp";
   fs::create_directories(dir);
-  ::setenv("TMPDIR", dir.c_str(), 1);
+  return dir;
 }
+}  // namespace
+
+OwnTempDir::OwnTempDir() : variable_("TMPDIR", own_temp_dir().c_str()) {}
 
 std::vector<std::string> log_lines() {
   std::ifstream in(test_support::use_test_data_home() / "logs" / "desktop.log");

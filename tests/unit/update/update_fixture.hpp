@@ -12,6 +12,7 @@
 #include "support/app_bundle.hpp"
 #include "support/https_test_server.hpp"
 #include "support/installer_signing.hpp"
+#include "support/scoped_env.hpp"
 
 namespace update_test {
 
@@ -29,9 +30,15 @@ using test_support::trusted_comment;
 // A fresh minisign key pair in `dir` that the test programs do not trust; the secret key's path.
 std::filesystem::path other_signing_key(const std::filesystem::path& dir);
 
-// Points TMPDIR at a folder of this test process's own, so the private temporary folder, and
-// the download folder in it, are not shared with tests running at the same time.
-void use_own_temp_dir();
+// Points TMPDIR at a folder of this test's own for the object's life, so the private temporary
+// folder, and the download folder in it, are not shared with other tests.
+class OwnTempDir {
+ public:
+  OwnTempDir();
+
+ private:
+  test_support::ScopedEnv variable_;
+};
 
 // The test process's desktop log, line by line.
 std::vector<std::string> log_lines();

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+
+namespace test_support {
+
+// Changes the current folder for the life of the object.
+class ScopedCwd {
+ public:
+  explicit ScopedCwd(const std::filesystem::path& path);
+  ~ScopedCwd();
+  ScopedCwd(const ScopedCwd&) = delete;
+  ScopedCwd& operator=(const ScopedCwd&) = delete;
+
+ private:
+  std::filesystem::path old_;
+};
+
+}  // namespace test_support

@@ -46,10 +46,7 @@ state::Store& signed_in_store(ViewState& view_state) {
   account.devices_count = 2;
   account.device_limit = 3;
   link->set_account(account);
-  auto sleeper = std::make_shared<test_support::FakeSleeper>();
-  state::Store& store = view_state.add_store(
-      state::StoreLinks{link, std::make_shared<test_support::FakeHost>(), sleeper->sleeper(),
-                        state::offline_store_links().updater});
+  state::Store& store = view_state.add_live_store(link);
   store.apply_status(status);
   const auto deadline = std::chrono::steady_clock::now() + 5s;
   while (!store.state().account && std::chrono::steady_clock::now() < deadline) {

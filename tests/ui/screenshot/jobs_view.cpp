@@ -6,7 +6,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <chrono>
-#include <thread>
 
 #include "screenshot_runtime.hpp"
 #include "support/fake_store_links.hpp"
@@ -74,11 +73,7 @@ Store& busy_store(ViewState& view_state) {
       job("j-37", "stop_requested", "python3 scripts/migrate.py", "run_script", "halvane-app", 9000,
           {}),
   }});
-  link->close();
-  return view_state.add_store(halvane::ui::state::StoreLinks{
-      link, std::make_shared<test_support::FakeHost>(),
-      [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); },
-      std::make_shared<test_support::FakeUpdateLink>()});
+  return view_state.add_live_store(link);
 }
 
 // Runs the requests of the shared runtime until `done`.

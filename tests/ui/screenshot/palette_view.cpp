@@ -32,10 +32,7 @@ state::Store& palette_store(ViewState& view_state) {
                    {"p-web", "website", R"(\\?\C:\Users\me\website)"},
                    {"p-notes", "<b>notes</b>", "/Users/me/Documents/very/long/path/to/notes"}};
   core->set_projects(list);
-  state::Store& store = view_state.add_store(
-      state::StoreLinks{core, std::make_shared<test_support::FakeHost>(),
-                        std::make_shared<test_support::FakeSleeper>()->sleeper(),
-                        state::offline_store_links().updater});
+  state::Store& store = view_state.add_live_store(core);
   store.take_update_offer(test_support::FakeUpdateLink::offer("0.0.56"));
   store.refresh_projects();
   const auto deadline = std::chrono::steady_clock::now() + 5s;

@@ -42,6 +42,15 @@ Store& ViewState::add_store(std::optional<halvane::ui::state::StoreLinks> links)
   return *stores_.back();
 }
 
+Store& ViewState::add_live_store(std::shared_ptr<test_support::FakeCoreLink> core) {
+  // After the Store: the poll thread ends at the failure once nothing takes its messages.
+  on_end([core] { core->close(); });
+  return add_store(
+      halvane::ui::state::StoreLinks{core, std::make_shared<test_support::FakeHost>(),
+                                     std::make_shared<test_support::FakeSleeper>()->sleeper(),
+                                     halvane::ui::state::offline_store_links().updater});
+}
+
 void ViewState::on_end(std::function<void()> put_back) {
   put_backs_.push_back(std::move(put_back));
 }

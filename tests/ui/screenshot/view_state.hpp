@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "support/fake_store_links.hpp"
 #include "support/fixture_home.hpp"
 #include "support/scripted_core.hpp"
 #include "ui/state/store.hpp"
@@ -31,6 +32,10 @@ class ViewState {
   // one that reads through `links`.
   halvane::ui::state::Store& add_store(
       std::optional<halvane::ui::state::StoreLinks> links = std::nullopt);
+  // A Store whose own reads `core` answers, with a host that takes every message. Its activity
+  // poll waits until the view goes: a poll that failed at once would come back at a moment of
+  // the machine's choosing and render the view again in the middle of what the build does.
+  halvane::ui::state::Store& add_live_store(std::shared_ptr<test_support::FakeCoreLink> core);
 
   // What the view changed outside itself, put back when it goes.
   void on_end(std::function<void()> put_back);

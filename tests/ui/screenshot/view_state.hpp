@@ -33,8 +33,8 @@ class ViewState {
   halvane::ui::state::Store& add_store(
       std::optional<halvane::ui::state::StoreLinks> links = std::nullopt);
   // A Store whose own reads `core` answers, with a host that takes every message. Its activity
-  // poll waits until the view goes: a poll that failed at once would come back at a moment of
-  // the machine's choosing and render the view again in the middle of what the build does.
+  // poll waits until the view goes: a poll failing at once would render the view again at a
+  // moment of the machine's choosing, in the middle of what the build does.
   halvane::ui::state::Store& add_live_store(std::shared_ptr<test_support::FakeCoreLink> core);
 
   // What the view changed outside itself, put back when it goes.

@@ -7,11 +7,9 @@
 #include "api/json.hpp"
 #include "screenshot_runtime.hpp"
 #include "support/fake_store_links.hpp"
-#include "support/fixture_home.hpp"
-#include "support/scripted_core.hpp"
 #include "ui/pages/settings/settings.hpp"
-#include "ui/state/store.hpp"
 #include "view_registry.hpp"
+#include "view_state.hpp"
 
 namespace about_views {
 namespace {
@@ -39,33 +37,23 @@ void script(test_support::ScriptedCore& core) {
               .dump());
 }
 
-halvane::ui::state::Store& store() {
-  static test_support::FixtureHome home;
-  static auto* core = new test_support::ScriptedCore();
-  static auto* store = [] {
-    screenshot_runtime();
-    script(*core);
-    auto* s = new halvane::ui::state::Store(
-        halvane::ui::state::PrefsFile(home.path() / "desktop-ui.json"));
-    s->take_update_offer(test_support::FakeUpdateLink::offer(
-        "0.0.56", "修复了唤醒后偶尔连不上的问题；诊断包里加入了启动记录。"));
-    return s;
-  }();
-  return *store;
-}
-
 std::unique_ptr<QWidget> build_about_tab() {
-  store().open_settings(halvane::ui::state::SettingsTab::About);
+  auto view_state = std::make_unique<ViewState>();
+  script(view_state->core());
+  halvane::ui::state::Store& store = view_state->add_store();
+  store.take_update_offer(test_support::FakeUpdateLink::offer(
+      "0.0.56", "修复了唤醒后偶尔连不上的问题；诊断包里加入了启动记录。"));
+  store.open_settings(halvane::ui::state::SettingsTab::About);
   auto frame = std::make_unique<QWidget>();
   auto* layout = new QVBoxLayout(frame.get());
   layout->setContentsMargins(28, 24, 28, 24);
-  layout->addWidget(new halvane::ui::pages::settings::Settings(store(), frame.get()));
+  layout->addWidget(new halvane::ui::pages::settings::Settings(store, frame.get()));
   frame->show();
   for (int i = 0; i < 4; ++i) {
     screenshot_runtime().executor().run_all();
     QApplication::processEvents();
   }
-  return frame;
+  return held(std::move(view_state), std::move(frame));
 }
 
 [[maybe_unused]] const bool kRegistered =

@@ -11,13 +11,11 @@
 
 #include "screenshot_runtime.hpp"
 #include "support/fake_store_links.hpp"
-#include "support/fixture_home.hpp"
-#include "support/scripted_core.hpp"
 #include "ui/pages/settings/change_password.hpp"
 #include "ui/pages/settings/delete_account.hpp"
 #include "ui/pages/settings/settings.hpp"
-#include "ui/state/store.hpp"
 #include "view_registry.hpp"
+#include "view_state.hpp"
 
 namespace account_views {
 namespace {
@@ -32,49 +30,40 @@ void run_requests() {
   }
 }
 
-state::Store& store() {
-  static test_support::FixtureHome home;
-  static auto* core = new test_support::ScriptedCore();
-  static auto link = std::make_shared<test_support::FakeCoreLink>();
-  static auto host = std::make_shared<test_support::FakeHost>();
-  static auto sleeper = std::make_shared<test_support::FakeSleeper>();
-  static state::Store* store = [] {
-    screenshot_runtime();
-    core->ok("GET /v1/notifications", R"({"notify_security":true})");
-    api::Status status;
-    status.runtime = "ready";
-    status.tunnel = "online";
-    status.logged_in = true;
-    status.device_registered = true;
-    link->set_status(status);
-    api::Account account;
-    account.id = "u1";
-    account.email = "lin@example.com";
-    account.devices_count = 2;
-    account.device_limit = 3;
-    link->set_account(account);
-    auto* s = new state::Store(
-        state::PrefsFile(home.path() / "desktop-ui.json"),
-        state::StoreLinks{link, host, sleeper->sleeper(), state::offline_store_links().updater});
-    s->apply_status(status);
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!s->state().account && std::chrono::steady_clock::now() < deadline) {
-      run_requests();
-      std::this_thread::sleep_for(10ms);
-    }
-    s->open_settings(state::SettingsTab::Account);
-    return s;
-  }();
-  return *store;
+// A Store signed in with a loaded account, on the account tab.
+state::Store& signed_in_store(ViewState& view_state) {
+  view_state.core().ok("GET /v1/notifications", R"({"notify_security":true})");
+  api::Status status;
+  status.runtime = "ready";
+  status.tunnel = "online";
+  status.logged_in = true;
+  status.device_registered = true;
+  auto link = std::make_shared<test_support::FakeCoreLink>();
+  link->set_status(status);
+  api::Account account;
+  account.id = "u1";
+  account.email = "lin@example.com";
+  account.devices_count = 2;
+  account.device_limit = 3;
+  link->set_account(account);
+  state::Store& store = view_state.add_live_store(link);
+  store.apply_status(status);
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (!store.state().account && std::chrono::steady_clock::now() < deadline) {
+    run_requests();
+    std::this_thread::sleep_for(10ms);
+  }
+  store.open_settings(state::SettingsTab::Account);
+  return store;
 }
 
 // The account tab, with a dialog over it as the shell places one over the window.
 class AccountView final : public QWidget {
  public:
-  AccountView() {
+  explicit AccountView(state::Store& store) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 24, 28, 24);
-    layout->addWidget(new pages::settings::Settings(store(), this));
+    layout->addWidget(new pages::settings::Settings(store, this));
   }
   void set_dialog(QWidget* dialog) {
     dialog_ = dialog;
@@ -97,15 +86,18 @@ void type(QWidget* dialog, const char* id, const QString& text) {
 }
 
 std::unique_ptr<QWidget> account_tab() {
-  auto view = std::make_unique<AccountView>();
+  auto view_state = std::make_unique<ViewState>();
+  auto view = std::make_unique<AccountView>(signed_in_store(*view_state));
   view->show();
   run_requests();
-  return view;
+  return held(std::move(view_state), std::move(view));
 }
 
 std::unique_ptr<QWidget> change_password() {
-  auto view = std::make_unique<AccountView>();
-  auto* dialog = new pages::settings::ChangePassword(store());
+  auto view_state = std::make_unique<ViewState>();
+  state::Store& store = signed_in_store(*view_state);
+  auto view = std::make_unique<AccountView>(store);
+  auto* dialog = new pages::settings::ChangePassword(store);
   view->set_dialog(dialog);
   view->show();
   type(dialog, "pw-current", "correct-horse-7");
@@ -113,18 +105,20 @@ std::unique_ptr<QWidget> change_password() {
   type(dialog, "pw-confirm", "battery-staple-24");
   dialog->submit();
   run_requests();
-  return view;
+  return held(std::move(view_state), std::move(view));
 }
 
 std::unique_ptr<QWidget> delete_account() {
-  auto view = std::make_unique<AccountView>();
-  auto* dialog = new pages::settings::DeleteAccount(store(), "lin@example.com");
+  auto view_state = std::make_unique<ViewState>();
+  state::Store& store = signed_in_store(*view_state);
+  auto view = std::make_unique<AccountView>(store);
+  auto* dialog = new pages::settings::DeleteAccount(store, "lin@example.com");
   view->set_dialog(dialog);
   view->show();
   type(dialog, "del-password", "correct-horse-7");
   dialog->toggle_ack();
   run_requests();
-  return view;
+  return held(std::move(view_state), std::move(view));
 }
 
 [[maybe_unused]] const bool kRegistered =

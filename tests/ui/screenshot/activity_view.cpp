@@ -8,8 +8,8 @@
 
 #include "screenshot_runtime.hpp"
 #include "ui/pages/activity/activity.hpp"
-#include "ui/state/store.hpp"
 #include "view_registry.hpp"
+#include "view_state.hpp"
 
 namespace activity_view {
 namespace {
@@ -68,68 +68,54 @@ std::vector<api::CallEvent> busy_calls() {
       build};
 }
 
-Store& store(bool empty) {
-  static Store* stores[2] = {};
-  Store*& s = stores[empty ? 1 : 0];
-  if (!s) {
-    screenshot_runtime();
-    s = new Store(halvane::ui::state::PrefsFile(
-        HALVANE_TEST_ROOT +
-        std::string(empty ? "/screenshot-activity-empty.json" : "/screenshot-activity.json")));
-    api::CallPage page;
-    page.epoch = 1;
-    page.rev = 12;
-    page.reset = true;
-    if (!empty) page.events = busy_calls();
-    s->apply_call_page(std::move(page));
-  }
-  return *s;
+// A Store that has read one page of calls, up to revision `rev`.
+Store& store_with(ViewState& view_state, std::uint64_t rev, std::vector<api::CallEvent> events) {
+  Store& store = view_state.add_store();
+  api::CallPage page;
+  page.epoch = 1;
+  page.rev = rev;
+  page.reset = true;
+  page.events = std::move(events);
+  store.apply_call_page(std::move(page));
+  return store;
 }
 
 std::unique_ptr<QWidget> build_activity(bool empty) {
+  auto view_state = std::make_unique<ViewState>();
   auto frame = std::make_unique<QWidget>();
   auto* layout = new QVBoxLayout(frame.get());
   layout->setContentsMargins(28, 24, 28, 24);
-  auto* page = new Activity(store(empty));
+  auto* page = new Activity(
+      store_with(*view_state, 12, empty ? std::vector<api::CallEvent>{} : busy_calls()));
   layout->addWidget(page);
   QApplication::processEvents();
   if (!empty) page->toggle_expanded(9);
   QApplication::processEvents();
-  return frame;
+  return held(std::move(view_state), std::move(frame));
 }
 
-Store& paged_store() {
-  static Store* s = nullptr;
-  if (!s) {
-    screenshot_runtime();
-    s = new Store(halvane::ui::state::PrefsFile(HALVANE_TEST_ROOT +
-                                                std::string("/screenshot-activity-paged.json")));
-    api::CallPage page;
-    page.epoch = 1;
-    page.rev = 60;
-    page.reset = true;
-    for (std::uint64_t id = 60; id >= 1; --id) {
-      page.events.push_back(call(id, std::int64_t(61 - id) * 30'000, "shell", "run_shell",
-                                 "make step-" + std::to_string(id), id % 7 ? "ok" : "error",
-                                 "p-app", 420));
-    }
-    s->apply_call_page(std::move(page));
+std::vector<api::CallEvent> sixty_calls() {
+  std::vector<api::CallEvent> calls;
+  for (std::uint64_t id = 60; id >= 1; --id) {
+    calls.push_back(call(id, std::int64_t(61 - id) * 30'000, "shell", "run_shell",
+                         "make step-" + std::to_string(id), id % 7 ? "ok" : "error", "p-app", 420));
   }
-  return *s;
+  return calls;
 }
 
 std::unique_ptr<QWidget> build_paged_activity() {
+  auto view_state = std::make_unique<ViewState>();
   auto frame = std::make_unique<QWidget>();
   auto* layout = new QVBoxLayout(frame.get());
   layout->setContentsMargins(28, 24, 28, 24);
-  auto* page = new Activity(paged_store());
+  auto* page = new Activity(store_with(*view_state, 60, sixty_calls()));
   layout->addWidget(page);
   QApplication::processEvents();
   page->set_page(1, 2);
   QApplication::processEvents();
   QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
   QApplication::sendEvent(page->findChild<QWidget*>("tab-jobs"), &enter);
-  return frame;
+  return held(std::move(view_state), std::move(frame));
 }
 
 [[maybe_unused]] const bool kRegistered =

@@ -2,12 +2,11 @@
 #include <QResizeEvent>
 #include <memory>
 
-#include "screenshot_runtime.hpp"
 #include "text/confirm_questions.hpp"
 #include "ui/shell/overlays.hpp"
-#include "ui/state/store.hpp"
 #include "ui/widgets/qstring.hpp"
 #include "view_registry.hpp"
+#include "view_state.hpp"
 
 namespace confirm_views {
 namespace {
@@ -33,15 +32,14 @@ class OverlayHost final : public QWidget {
 };
 
 std::unique_ptr<QWidget> confirm_level_view() {
-  screenshot_runtime();
-  static state::Store store(state::PrefsFile(HALVANE_TEST_ROOT "/screenshot-confirm.json"));
+  auto view_state = std::make_unique<ViewState>();
   const text::Question q = text::computer_level_question(3);
   const shell::ConfirmModel prompt{widgets::qs(q.title), widgets::qs(q.body), widgets::qs(q.label),
                                    q.danger};
   auto view = std::make_unique<OverlayHost>();
   view->setMinimumSize(720, 520);
-  view->set_overlay(shell::render_confirm_dialog(prompt, store));
-  return view;
+  view->set_overlay(shell::render_confirm_dialog(prompt, view_state->add_store()));
+  return held(std::move(view_state), std::move(view));
 }
 
 [[maybe_unused]] const bool registered =

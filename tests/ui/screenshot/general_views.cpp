@@ -10,11 +10,9 @@
 #include "api/json.hpp"
 #include "platform/privacy.hpp"
 #include "screenshot_runtime.hpp"
-#include "support/fixture_home.hpp"
-#include "support/scripted_core.hpp"
 #include "ui/pages/settings/settings.hpp"
-#include "ui/state/store.hpp"
 #include "view_registry.hpp"
+#include "view_state.hpp"
 
 namespace general_views {
 namespace {
@@ -40,43 +38,33 @@ void script(test_support::ScriptedCore& core) {
                                  .dump());
 }
 
-halvane::ui::state::Store& store() {
-  static test_support::FixtureHome home;
-  static auto* core = new test_support::ScriptedCore();
-  static auto* store = [] {
-    screenshot_runtime();
-    script(*core);
-    const auto privacy = platform::privacy_state_path();
-    std::filesystem::create_directories(privacy.parent_path());
-    std::ofstream(privacy) << "screen_recording\n";
-    auto* s = new halvane::ui::state::Store(
-        halvane::ui::state::PrefsFile(home.path() / "desktop-ui.json"));
-    api::Status status;
-    status.runtime = "ready";
-    status.tunnel = "online";
-    status.logged_in = true;
-    status.device_registered = true;
-    status.server_state = "running";
-    status.runner_state = "backoff";
-    status.last_message = "命令服务意外退出，3 秒后重启";
-    s->apply_status(status);
-    return s;
-  }();
-  return *store;
-}
-
 std::unique_ptr<QWidget> build_general_tab() {
-  store().open_settings(halvane::ui::state::SettingsTab::General);
+  auto view_state = std::make_unique<ViewState>();
+  script(view_state->core());
+  const auto privacy = platform::privacy_state_path();
+  std::filesystem::create_directories(privacy.parent_path());
+  std::ofstream(privacy) << "screen_recording\n";
+  halvane::ui::state::Store& store = view_state->add_store();
+  api::Status status;
+  status.runtime = "ready";
+  status.tunnel = "online";
+  status.logged_in = true;
+  status.device_registered = true;
+  status.server_state = "running";
+  status.runner_state = "backoff";
+  status.last_message = "命令服务意外退出，3 秒后重启";
+  store.apply_status(status);
+  store.open_settings(halvane::ui::state::SettingsTab::General);
   auto frame = std::make_unique<QWidget>();
   auto* layout = new QVBoxLayout(frame.get());
   layout->setContentsMargins(28, 24, 28, 24);
-  layout->addWidget(new halvane::ui::pages::settings::Settings(store(), frame.get()));
+  layout->addWidget(new halvane::ui::pages::settings::Settings(store, frame.get()));
   frame->show();
   for (int i = 0; i < 4; ++i) {
     screenshot_runtime().executor().run_all();
     QApplication::processEvents();
   }
-  return frame;
+  return held(std::move(view_state), std::move(frame));
 }
 
 [[maybe_unused]] const bool kWide = register_screenshot_view(

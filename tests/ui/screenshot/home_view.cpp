@@ -5,12 +5,9 @@
 #include <thread>
 
 #include "screenshot_runtime.hpp"
-#include "support/fixture_home.hpp"
-#include "support/scripted_core.hpp"
 #include "ui/pages/home/home.hpp"
-#include "ui/state/store.hpp"
-#include "ui/state/store_links.hpp"
 #include "view_registry.hpp"
+#include "view_state.hpp"
 
 namespace home_view {
 namespace {
@@ -126,36 +123,20 @@ class NoHost final : public halvane::ui::state::HostLink {
   bool send(std::string_view) override { return true; }
 };
 
-// The page's own reads.
-void script_device_and_policy() {
-  static auto* core = new test_support::ScriptedCore();
-  core->ok("GET /v1/device", api::Json{{"mcp_url", kAddress}}.dump());
-  core->ok("GET /v1/policy", R"({"allow_commands":true})");
-}
-
-halvane::ui::state::Store* new_store(bool stopped) {
-  static test_support::FixtureHome home;
-  screenshot_runtime();
-  static const bool scripted = (script_device_and_policy(), true);
-  (void)scripted;
-  return new halvane::ui::state::Store(
-      halvane::ui::state::PrefsFile(home.path() /
-                                    (stopped ? "desktop-ui-stopped.json" : "desktop-ui.json")),
-      halvane::ui::state::StoreLinks{
-          std::make_shared<BusyCoreLink>(stopped), std::make_shared<NoHost>(),
-          [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); },
-          halvane::ui::state::offline_store_links().updater});
-}
-
-halvane::ui::state::Store& store(bool stopped) {
-  static auto* online = new_store(false);
-  static auto* stopped_store = new_store(true);
-  return stopped ? *stopped_store : *online;
+// A Store reading a busy computer, on a core that answers the page's own reads.
+halvane::ui::state::Store& busy_store(ViewState& view_state, bool stopped) {
+  view_state.core().ok("GET /v1/device", api::Json{{"mcp_url", kAddress}}.dump());
+  view_state.core().ok("GET /v1/policy", R"({"allow_commands":true})");
+  return view_state.add_store(halvane::ui::state::StoreLinks{
+      std::make_shared<BusyCoreLink>(stopped), std::make_shared<NoHost>(),
+      [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); },
+      halvane::ui::state::offline_store_links().updater});
 }
 
 // The page with the margins that the window's page host gives it.
 std::unique_ptr<QWidget> build_home(bool stopped) {
-  auto& store = home_view::store(stopped);
+  auto view_state = std::make_unique<ViewState>();
+  halvane::ui::state::Store& store = busy_store(*view_state, stopped);
   auto frame = std::make_unique<QWidget>();
   auto* layout = new QVBoxLayout(frame.get());
   layout->setContentsMargins(28, 24, 28, 24);
@@ -173,7 +154,7 @@ std::unique_ptr<QWidget> build_home(bool stopped) {
     std::this_thread::sleep_for(10ms);
   }
   QApplication::processEvents();
-  return frame;
+  return held(std::move(view_state), std::move(frame));
 }
 
 [[maybe_unused]] const bool kRegistered =

@@ -6,16 +6,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <chrono>
-#include <thread>
 
 #include "screenshot_runtime.hpp"
 #include "support/fake_store_links.hpp"
-#include "support/fixture_home.hpp"
-#include "support/scripted_core.hpp"
 #include "ui/pages/jobs/jobs_panel.hpp"
-#include "ui/state/store.hpp"
-#include "ui/state/store_links.hpp"
 #include "view_registry.hpp"
+#include "view_state.hpp"
 
 namespace jobs_view {
 namespace {
@@ -41,10 +37,10 @@ api::ActivityJob job(std::string id, std::string status, std::optional<std::stri
   return j;
 }
 
-Store* busy_store() {
-  static test_support::FixtureHome home;
-  static auto* core = new test_support::ScriptedCore();
-  core->ok(
+// A Store whose own reads find a page of jobs, on a core that answers the details of two.
+Store& busy_store(ViewState& view_state) {
+  test_support::ScriptedCore& core = view_state.core();
+  core.ok(
       "GET /v1/activity/jobs/j-41",
       api::Json{{"job_id", "j-41"},
                 {"status", "running"},
@@ -58,15 +54,15 @@ Store* busy_store() {
                  "     Running unittests src/lib.rs\nrunning 212 tests\ntest api::decode ... ok"},
                 {"stderr_tail", "warning: unused variable `token`"}}
           .dump());
-  core->ok("GET /v1/activity/jobs/j-37",
-           api::Json{{"job_id", "j-37"},
-                     {"status", "stop_requested"},
-                     {"summary", "python3 scripts/migrate.py"},
-                     {"client", "claude-code"},
-                     {"cwd", "/Users/me/halvane-app"},
-                     {"source", "python3 scripts/migrate.py --all"},
-                     {"stdout_tail", "migrating 12 tables\n  users ... done"}}
-               .dump());
+  core.ok("GET /v1/activity/jobs/j-37",
+          api::Json{{"job_id", "j-37"},
+                    {"status", "stop_requested"},
+                    {"summary", "python3 scripts/migrate.py"},
+                    {"client", "claude-code"},
+                    {"cwd", "/Users/me/halvane-app"},
+                    {"source", "python3 scripts/migrate.py --all"},
+                    {"stdout_tail", "migrating 12 tables\n  users ... done"}}
+              .dump());
   // The Store's own reads: only the job list answers.
   auto link = std::make_shared<test_support::FakeCoreLink>();
   link->set_jobs(api::Jobs{{
@@ -77,21 +73,7 @@ Store* busy_store() {
       job("j-37", "stop_requested", "python3 scripts/migrate.py", "run_script", "halvane-app", 9000,
           {}),
   }});
-  link->close();
-  return new Store(halvane::ui::state::PrefsFile(home.path() / "desktop-ui-jobs.json"),
-                   halvane::ui::state::StoreLinks{
-                       link, std::make_shared<test_support::FakeHost>(),
-                       [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); },
-                       std::make_shared<test_support::FakeUpdateLink>()});
-}
-
-Store& store(bool reachable) {
-  static Store* busy = busy_store();
-  static Store* offline = [] {
-    static test_support::FixtureHome home;
-    return new Store(halvane::ui::state::PrefsFile(home.path() / "desktop-ui-offline.json"));
-  }();
-  return reachable ? *busy : *offline;
+  return view_state.add_live_store(link);
 }
 
 // Runs the requests of the shared runtime until `done`.
@@ -105,13 +87,13 @@ void run_until(const std::function<bool()>& done) {
 }
 
 std::unique_ptr<QWidget> build_jobs() {
-  screenshot_runtime();
+  auto view_state = std::make_unique<ViewState>();
   auto frame = std::make_unique<QWidget>();
   auto* layout = new QVBoxLayout(frame.get());
   layout->setContentsMargins(28, 24, 28, 24);
   layout->setSpacing(32);
   for (const bool reachable : {true, false}) {
-    Store& s = store(reachable);
+    Store& s = reachable ? busy_store(*view_state) : view_state->add_store();
     s.refresh_jobs();
     run_until([&] { return s.state().jobs.has_value(); });
     auto* panel = new JobsPanel(s);
@@ -122,13 +104,13 @@ std::unique_ptr<QWidget> build_jobs() {
     }
   }
   layout->addStretch(1);
-  return frame;
+  return held(std::move(view_state), std::move(frame));
 }
 
 // As the page host scrolls it: the list fills the window, and choosing its last job brings the
 // detail into sight.
 std::unique_ptr<QWidget> build_chosen() {
-  screenshot_runtime();
+  auto view_state = std::make_unique<ViewState>();
   auto frame = std::make_unique<QWidget>();
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
@@ -137,7 +119,7 @@ std::unique_ptr<QWidget> build_chosen() {
   auto* column = new QWidget;
   auto* layout = new QVBoxLayout(column);
   layout->setContentsMargins(28, 24, 28, 24);
-  Store& s = store(true);
+  Store& s = busy_store(*view_state);
   s.refresh_jobs();
   run_until([&] { return s.state().jobs.has_value(); });
   auto* panel = new JobsPanel(s);
@@ -151,7 +133,7 @@ std::unique_ptr<QWidget> build_chosen() {
     run_until([panel] { return panel->state().detail.has_value(); });
     test_support::process_ui_events();
   });
-  return frame;
+  return held(std::move(view_state), std::move(frame));
 }
 
 [[maybe_unused]] const bool kRegistered =

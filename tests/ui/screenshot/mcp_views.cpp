@@ -11,14 +11,13 @@
 
 #include "api/decode.hpp"
 #include "screenshot_runtime.hpp"
-#include "support/scripted_core.hpp"
 #include "ui/pages/mcp/import_modal.hpp"
 #include "ui/pages/mcp/mcp.hpp"
 #include "ui/pages/mcp/mcp_form.hpp"
 #include "ui/pages/mcp/mcp_templates.hpp"
 #include "ui/pages/mcp/tool_list_cache.hpp"
-#include "ui/state/store.hpp"
 #include "view_registry.hpp"
+#include "view_state.hpp"
 
 namespace mcp_views {
 namespace {
@@ -39,24 +38,19 @@ const char* kServices = R"([
   {"id":"paused","name":"暂停的服务","executable":"/usr/bin/paused","args":[],"enabled":false,"env_keys":["KEY"]}
 ])";
 
-test_support::ScriptedCore& core() {
-  static auto* scripted = [] {
-    auto* c = new test_support::ScriptedCore();
-    c->ok("GET /v1/mcp/providers", kServices);
-    c->ok("POST /v1/mcp/remote/notion/login",
+// A Store on a core that lists the services, starts a login and probes an address; the page's
+// tool lists start empty and are forgotten again when the view goes.
+state::Store& scripted_store(ViewState& view_state) {
+  test_support::ScriptedCore& core = view_state.core();
+  core.ok("GET /v1/mcp/providers", kServices);
+  core.ok("POST /v1/mcp/remote/notion/login",
           R"({"auth_url":"https://mcp.notion.example/oauth/authorize?client=halvane"})");
-    c->ok(
-        "POST /v1/mcp/remote/probe",
-        R"({"ok":true,"kind":"oauth","message":"可以连接，这个服务使用 OAuth 登录","server_name":"linear-mcp","warning":"服务地址使用 http，请求头会明文传输。"})");
-    return c;
-  }();
-  return *scripted;
-}
-
-state::Store& store() {
-  screenshot_runtime();
-  static state::Store s(state::PrefsFile(HALVANE_TEST_ROOT "/screenshot-mcp.json"));
-  return s;
+  core.ok(
+      "POST /v1/mcp/remote/probe",
+      R"({"ok":true,"kind":"oauth","message":"可以连接，这个服务使用 OAuth 登录","server_name":"linear-mcp","warning":"服务地址使用 http，请求头会明文传输。"})");
+  ToolListCache::clear();
+  view_state.on_end(ToolListCache::clear);
+  return view_state.add_store();
 }
 
 // Runs the newest background job and delivers its answer; older ones stay unanswered.
@@ -67,8 +61,8 @@ void run_last() {
 }
 
 std::unique_ptr<QWidget> mcp_page() {
-  core();
-  ToolListCache::clear();
+  auto view_state = std::make_unique<ViewState>();
+  state::Store& store = scripted_store(*view_state);
   ToolListCache::set(
       "github-work",
       tool_state::Tools{{{"create_issue", "创建 Issue", "在指定仓库里创建一个 Issue"},
@@ -82,20 +76,19 @@ std::unique_ptr<QWidget> mcp_page() {
   auto frame = std::make_unique<QWidget>();
   auto* layout = new QVBoxLayout(frame.get());
   layout->setContentsMargins(28, 24, 28, 24);
-  auto* page = new pages::mcp::Mcp(store());
+  auto* page = new pages::mcp::Mcp(store);
   layout->addWidget(page);
   run_last();  // the list; the check of "slow" starts and stays unanswered
   page->toggle_tools("github-work");
   page->start_login("notion");
   run_last();
-  return frame;
+  return held(std::move(view_state), std::move(frame));
 }
 
 std::unique_ptr<QWidget> form_view(bool remote) {
-  core();
+  auto view_state = std::make_unique<ViewState>();
   auto frame = std::make_unique<QWidget>();
-
-  auto* form = new pages::mcp::McpForm(store(), nullptr, {}, std::nullopt);
+  auto* form = new pages::mcp::McpForm(scripted_store(*view_state), nullptr, {}, std::nullopt);
   auto* layout = new QVBoxLayout(frame.get());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(form);
@@ -118,7 +111,7 @@ std::unique_ptr<QWidget> form_view(bool remote) {
     form->add_row(pages::mcp::RowKind::Env, "GITHUB_HOST", false);
   }
   test_support::process_ui_events();
-  return frame;
+  return held(std::move(view_state), std::move(frame));
 }
 
 std::vector<api::McpProvider> services() {
@@ -126,14 +119,13 @@ std::vector<api::McpProvider> services() {
 }
 
 // A modal view alone in a frame of the window's size.
-std::unique_ptr<QWidget> modal_frame(QWidget* view) {
+std::unique_ptr<QWidget> modal_frame(std::unique_ptr<ViewState> view_state, QWidget* view) {
   auto frame = std::make_unique<QWidget>();
-
   auto* layout = new QVBoxLayout(frame.get());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view);
   test_support::process_ui_events();
-  return frame;
+  return held(std::move(view_state), std::move(frame));
 }
 
 // Commands that every machine has, so that only "figma-mcp" is not found.
@@ -148,16 +140,17 @@ const char* kImportText = R"({
 })";
 
 std::unique_ptr<QWidget> import_view() {
-  core();
-  auto* view = new pages::mcp::McpImport(store(), nullptr, services());
+  auto view_state = std::make_unique<ViewState>();
+  auto* view = new pages::mcp::McpImport(scripted_store(*view_state), nullptr, services());
   view->set_text(kImportText);
-  return modal_frame(view);
+  return modal_frame(std::move(view_state), view);
 }
 
 // Scrolled to the end, where the token template and the added OAuth services stand.
 std::unique_ptr<QWidget> templates_view() {
-  core();
-  auto frame = modal_frame(new pages::mcp::McpTemplates(store(), nullptr, services()));
+  auto view_state = std::make_unique<ViewState>();
+  auto* templates = new pages::mcp::McpTemplates(scripted_store(*view_state), nullptr, services());
+  auto frame = modal_frame(std::move(view_state), templates);
   // The dialog's body holds the list and scrolls.
   QScrollArea* body = nullptr;
   for (QWidget* w = frame->findChild<QWidget*>("mcp-tpl-list")->parentWidget(); !body;

@@ -9,14 +9,13 @@
 
 #include "api/json.hpp"
 #include "screenshot_runtime.hpp"
-#include "support/scripted_core.hpp"
 #include "ui/pages/memory/memory_file.hpp"
 #include "ui/pages/memory/memory_panel.hpp"
 #include "ui/pages/memory/memory_settings.hpp"
 #include "ui/pages/projects/projects.hpp"
 #include "ui/pages/projects/skills_panel.hpp"
-#include "ui/state/store.hpp"
 #include "view_registry.hpp"
+#include "view_state.hpp"
 
 namespace memory_views {
 namespace {
@@ -57,25 +56,20 @@ const char* kSkills = R"({"dir":"/Users/me/code/halvane-app/.agents/skills","exi
   {"package":"review-old","name":"review","description":"旧的审查流程","problem":null,"conflict":true,"scripts":0},
   {"package":"drafts","name":null,"description":null,"problem":"缺少 SKILL.md","conflict":false,"scripts":0}]})";
 
-test_support::ScriptedCore& core() {
-  static auto* scripted = [] {
-    auto* c = new test_support::ScriptedCore();
-    c->ok("POST /v1/memory", memory_info());
-    c->on(
-        "POST /v1/memory/save",
-        {api::RawResponse{
-            409,
-            R"({"error":{"code":"conflict","message":"这个文件在你编辑期间被修改过，请放弃修改并重新载入后再改。"}})"}});
-    c->ok("POST /v1/projects/skills/list", kSkills);
-    return c;
-  }();
-  return *scripted;
-}
-
-state::Store& store() {
-  screenshot_runtime();
-  static state::Store s(state::PrefsFile(HALVANE_TEST_ROOT "/screenshot-memory.json"));
-  return s;
+// A Store on a core that answers every read and write of the views.
+halvane::ui::state::Store& scripted_store(ViewState& view_state) {
+  test_support::ScriptedCore& core = view_state.core();
+  core.ok("POST /v1/memory", memory_info());
+  core.on(
+      "POST /v1/memory/save",
+      {api::RawResponse{
+          409,
+          R"({"error":{"code":"conflict","message":"这个文件在你编辑期间被修改过，请放弃修改并重新载入后再改。"}})"}});
+  core.ok("POST /v1/projects/skills/list", kSkills);
+  core.ok("GET /v1/projects",
+          R"({"projects":[{"id":"p1","name":"halvane-app","path":"/Users/me/code/halvane-app",
+              "connected":true,"enabled":true,"active_jobs":0}]})");
+  return view_state.add_store();
 }
 
 // Replies land in one round of events, the render they ask for in the next, and a section built
@@ -86,7 +80,6 @@ void run_all() {
 }
 
 std::unique_ptr<QWidget> column(QVBoxLayout*& layout) {
-  core();
   auto frame = std::make_unique<QWidget>();
   layout = new QVBoxLayout(frame.get());
   layout->setContentsMargins(28, 24, 28, 24);
@@ -97,12 +90,10 @@ std::unique_ptr<QWidget> column(QVBoxLayout*& layout) {
 // The panel as it opens under its project's row: a save refused because the file changed
 // meanwhile, then an edit past the size limit.
 std::unique_ptr<QWidget> project_memory() {
+  auto view_state = std::make_unique<ViewState>();
   QVBoxLayout* layout = nullptr;
   auto frame = column(layout);
-  core().ok("GET /v1/projects",
-            R"({"projects":[{"id":"p1","name":"halvane-app","path":"/Users/me/code/halvane-app",
-                "connected":true,"enabled":true,"active_jobs":0}]})");
-  auto* page = new pages::projects::Projects(store());
+  auto* page = new pages::projects::Projects(scripted_store(*view_state));
   layout->insertWidget(0, page);
   run_all();
   page->open_project_panels(page->projects()->at(0), pages::projects::PanelKind::Memory);
@@ -114,28 +105,30 @@ std::unique_ptr<QWidget> project_memory() {
   run_all();
   shared->editor()->appendPlainText(QString(8192, u'x'));
   run_all();
-  return frame;
+  return held(std::move(view_state), std::move(frame));
 }
 
 std::unique_ptr<QWidget> project_skills() {
+  auto view_state = std::make_unique<ViewState>();
   QVBoxLayout* layout = nullptr;
   auto frame = column(layout);
-  auto* panel = new pages::projects::SkillsPanel(store(), "p1");
+  auto* panel = new pages::projects::SkillsPanel(scripted_store(*view_state), "p1");
   layout->insertWidget(0, panel);
   run_all();
   panel->toggle_form();
   panel->name_input()->setText("deploy");
   panel->description_input()->setText("发布到测试环境的步骤");
   QApplication::processEvents();
-  return frame;
+  return held(std::move(view_state), std::move(frame));
 }
 
 std::unique_ptr<QWidget> memory_settings() {
+  auto view_state = std::make_unique<ViewState>();
   QVBoxLayout* layout = nullptr;
   auto frame = column(layout);
-  layout->insertWidget(0, pages::memory::create_memory_sections(store()));
+  layout->insertWidget(0, pages::memory::create_memory_sections(scripted_store(*view_state)));
   run_all();
-  return frame;
+  return held(std::move(view_state), std::move(frame));
 }
 
 [[maybe_unused]] const bool registered =

@@ -5,12 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "screenshot_runtime.hpp"
 #include "ui/pages/onboarding/auth_step.hpp"
 #include "ui/pages/onboarding/device_step.hpp"
 #include "ui/pages/onboarding/onboarding.hpp"
-#include "ui/state/store.hpp"
 #include "view_registry.hpp"
+#include "view_state.hpp"
 
 namespace onboarding_views {
 namespace {
@@ -19,27 +18,23 @@ using namespace halvane::ui;
 
 const QSize kSize(900, 1000);
 
-state::Store& preview_store() {
-  screenshot_runtime();
-  static state::Store store(state::PrefsFile(HALVANE_TEST_ROOT "/screenshot-onboarding.json"));
-  return store;
-}
-
 // Lets the queued renders of a step change run before the harness takes the view.
-std::unique_ptr<QWidget> settled(std::unique_ptr<QWidget> view) {
+std::unique_ptr<QWidget> settled(std::unique_ptr<ViewState> view_state,
+                                 std::unique_ptr<QWidget> view) {
   view->resize(kSize);
   view->show();
   for (int i = 0; i < 5; ++i) {
     QCoreApplication::sendPostedEvents();
     QApplication::processEvents();
   }
-  return view;
+  return held(std::move(view_state), std::move(view));
 }
 
 // Step `step` of the preview; on the device step, sample case `device_case`.
 std::unique_ptr<QWidget> preview_view(std::uint8_t step, std::uint8_t device_case,
                                       bool sign_up = false) {
-  auto flow = std::make_unique<pages::Onboarding>(preview_store(), true);
+  auto view_state = std::make_unique<ViewState>();
+  auto flow = std::make_unique<pages::Onboarding>(view_state->add_store(), true);
   flow->select_step(step);
   if (auto* device = qobject_cast<pages::DeviceStep*>(flow->current())) {
     device->set_preview_case(device_case);
@@ -47,17 +42,17 @@ std::unique_ptr<QWidget> preview_view(std::uint8_t step, std::uint8_t device_cas
   if (auto* auth = qobject_cast<pages::AuthStep*>(flow->current()); auth && sign_up) {
     auth->switch_mode(pages::AuthMode::Register);
   }
-  return settled(std::move(flow));
+  return settled(std::move(view_state), std::move(flow));
 }
 
 std::unique_ptr<QWidget> relogin_view() {
-  screenshot_runtime();
-  static state::Store store(state::PrefsFile(HALVANE_TEST_ROOT "/screenshot-relogin.json"));
+  auto view_state = std::make_unique<ViewState>();
+  state::Store& store = view_state->add_store();
   api::Status status;
   status.device_registered = true;
   status.tunnel = "paused";
   store.apply_status(status);
-  return settled(std::make_unique<pages::Onboarding>(store, false));
+  return settled(std::move(view_state), std::make_unique<pages::Onboarding>(store, false));
 }
 
 [[maybe_unused]] const bool registered = [] {

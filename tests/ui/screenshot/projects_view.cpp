@@ -6,10 +6,9 @@
 
 #include "api/json.hpp"
 #include "screenshot_runtime.hpp"
-#include "support/scripted_core.hpp"
 #include "ui/pages/projects/projects.hpp"
-#include "ui/state/store.hpp"
 #include "view_registry.hpp"
+#include "view_state.hpp"
 
 namespace projects_view {
 namespace {
@@ -22,15 +21,8 @@ api::Json project(const char* id, const char* name, const char* path, bool enabl
           {"enabled", enabled}, {"active_jobs", jobs}};
 }
 
-test_support::ScriptedCore& core() {
-  static auto* core = new test_support::ScriptedCore();
-  return *core;
-}
-
 std::unique_ptr<QWidget> build_projects(bool empty) {
-  screenshot_runtime();
-  static halvane::ui::state::Store store(
-      halvane::ui::state::PrefsFile(HALVANE_TEST_ROOT "/screenshot-projects.json"));
+  auto view_state = std::make_unique<ViewState>();
   api::Json list = api::Json::array();
   if (!empty) {
     list = {project("p1", "halvane-app", "/Users/me/code/halvane-app", true, true, 2),
@@ -39,18 +31,18 @@ std::unique_ptr<QWidget> build_projects(bool empty) {
             project("p4", "notes", "/Volumes/USB/notes", true, false, 0),
             project("p5", "infra", "\\\\?\\C:\\work\\infra", true, true, 1)};
   }
-  core().ok("GET /v1/projects", api::Json{{"projects", list}}.dump());
+  view_state->core().ok("GET /v1/projects", api::Json{{"projects", list}}.dump());
 
   auto frame = std::make_unique<QWidget>();
   auto* layout = new QVBoxLayout(frame.get());
   layout->setContentsMargins(28, 24, 28, 24);
-  auto* page = new Projects(store);
+  auto* page = new Projects(view_state->add_store());
   layout->addWidget(page);
   screenshot_runtime().executor().run_all();
   QApplication::processEvents();
   if (!empty) page->start_rename(page->projects()->at(1));
   QApplication::processEvents();
-  return frame;
+  return held(std::move(view_state), std::move(frame));
 }
 
 [[maybe_unused]] const bool kRegistered =

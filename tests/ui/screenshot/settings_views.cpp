@@ -7,12 +7,10 @@
 
 #include "api/json.hpp"
 #include "screenshot_runtime.hpp"
-#include "support/fixture_home.hpp"
-#include "support/scripted_core.hpp"
 #include "ui/pages/settings/access_log_card.hpp"
 #include "ui/pages/settings/settings.hpp"
-#include "ui/state/store.hpp"
 #include "view_registry.hpp"
+#include "view_state.hpp"
 
 namespace settings_views {
 namespace {
@@ -86,31 +84,21 @@ void script(test_support::ScriptedCore& core) {
               .dump());
 }
 
-halvane::ui::state::Store& store() {
-  static test_support::FixtureHome home;
-  static auto* core = new test_support::ScriptedCore();
-  static auto* store = [] {
-    screenshot_runtime();
-    script(*core);
-    auto* s = new halvane::ui::state::Store(
-        halvane::ui::state::PrefsFile(home.path() / "desktop-ui.json"));
-    api::Status status;
-    status.runtime = "ready";
-    status.tunnel = "online";
-    status.logged_in = true;
-    status.device_registered = true;
-    s->apply_status(status);
-    s->open_settings(halvane::ui::state::SettingsTab::Device);
-    return s;
-  }();
-  return *store;
-}
-
 std::unique_ptr<QWidget> build_device_tab() {
+  auto view_state = std::make_unique<ViewState>();
+  script(view_state->core());
+  halvane::ui::state::Store& store = view_state->add_store();
+  api::Status status;
+  status.runtime = "ready";
+  status.tunnel = "online";
+  status.logged_in = true;
+  status.device_registered = true;
+  store.apply_status(status);
+  store.open_settings(halvane::ui::state::SettingsTab::Device);
   auto frame = std::make_unique<QWidget>();
   auto* layout = new QVBoxLayout(frame.get());
   layout->setContentsMargins(28, 24, 28, 24);
-  auto* page = new halvane::ui::pages::settings::Settings(store(), frame.get());
+  auto* page = new halvane::ui::pages::settings::Settings(store, frame.get());
   layout->addWidget(page);
   frame->show();
   for (int i = 0; i < 4; ++i) {
@@ -121,7 +109,7 @@ std::unique_ptr<QWidget> build_device_tab() {
   allowlist->setPlainText("203.0.113.7\n198.51.100.0/24");
   page->findChild<halvane::ui::pages::settings::AccessLogCard*>()->toggle_ips();
   QApplication::processEvents();
-  return frame;
+  return held(std::move(view_state), std::move(frame));
 }
 
 [[maybe_unused]] const bool kRegistered =

@@ -2,29 +2,21 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "screenshot_runtime.hpp"
-#include "support/ui_runtime.hpp"
 #include "ui/shell/banners.hpp"
 #include "ui/shell/overlays.hpp"
 #include "ui/shell/shell.hpp"
 #include "ui/shell/sidebar.hpp"
 #include "ui/shell/startup_screen.hpp"
 #include "ui/shell/top_bar.hpp"
-#include "ui/state/store.hpp"
 #include "ui/widgets/box.hpp"
 #include "ui/widgets/flex.hpp"
 #include "view_registry.hpp"
+#include "view_state.hpp"
 
 namespace shell_views {
 namespace {
 
 using namespace halvane::ui;
-
-state::Store& screenshot_store() {
-  screenshot_runtime();
-  static state::Store store(state::PrefsFile(HALVANE_TEST_ROOT "/screenshot-prefs.json"));
-  return store;
-}
 
 std::unique_ptr<QWidget> startup_view() {
   auto view = std::make_unique<QWidget>();
@@ -35,7 +27,8 @@ std::unique_ptr<QWidget> startup_view() {
 }
 
 std::unique_ptr<QWidget> frame_view(bool collapsed) {
-  state::Store& store = screenshot_store();
+  auto view_state = std::make_unique<ViewState>();
+  state::Store& store = view_state->add_store();
   shell::SidebarModel side;
   side.collapsed = collapsed;
   side.page = state::PageKind::Home;
@@ -67,11 +60,12 @@ std::unique_ptr<QWidget> frame_view(bool collapsed) {
   page_column->addStretch(1);
   column->addWidget(page, 1);
   row->addWidget(main, 1);
-  return view;
+  return held(std::move(view_state), std::move(view));
 }
 
 std::unique_ptr<QWidget> dialogs_view() {
-  state::Store& store = screenshot_store();
+  auto view_state = std::make_unique<ViewState>();
+  state::Store& store = view_state->add_store();
   auto view = std::make_unique<QWidget>();
   auto* layout = widgets::hbox(view.get(), 0);
   state::download::Downloading d;
@@ -112,29 +106,28 @@ std::unique_ptr<QWidget> dialogs_view() {
   stack->setGeometry(QRect(QPoint(480 - 20 - 300, 420 - 20 - stack->sizeHint().height()),
                            QSize(300, stack->sizeHint().height())));
   layout->addWidget(pane);
-  return view;
+  return held(std::move(view_state), std::move(view));
 }
 
 // The real shell of a signed-in, registered computer, in the theme being rendered.
 std::unique_ptr<QWidget> window_view() {
-  screenshot_store();
+  auto view_state = std::make_unique<ViewState>();
+  state::Store& store = view_state->add_store();
   auto view = std::make_unique<QWidget>();
-  auto* store =
-      new state::Store(state::PrefsFile(HALVANE_TEST_ROOT "/screenshot-window.json"), view.get());
-  store->set_theme(style::pal().is_dark ? style::ThemeMode::Dark : style::ThemeMode::Light);
+  store.set_theme(style::pal().is_dark ? style::ThemeMode::Dark : style::ThemeMode::Light);
   api::Status status;
   status.runtime = "ready";
   status.tunnel = "online";
   status.logged_in = true;
   status.device_registered = true;
-  store->apply_status(status);
-  store->push_toast(QStringLiteral("已复制"), state::ToastKind::Success);
-  auto* shell = new shell::Shell(*store, view.get());
+  store.apply_status(status);
+  store.push_toast(QStringLiteral("已复制"), state::ToastKind::Success);
+  auto* shell = new shell::Shell(store, view.get());
   widgets::vbox(view.get())->addWidget(shell);
   // The shell themes the window it stands in; here that is the harness's window, themed already.
   view->setStyleSheet({});
   shell->render_now();
-  return view;
+  return held(std::move(view_state), std::move(view));
 }
 
 [[maybe_unused]] const bool registered =

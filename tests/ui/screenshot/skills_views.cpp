@@ -8,13 +8,12 @@
 
 #include "api/json.hpp"
 #include "screenshot_runtime.hpp"
-#include "support/scripted_core.hpp"
 #include "ui/pages/skills/skill_new.hpp"
 #include "ui/pages/skills/skill_template_list.hpp"
 #include "ui/pages/skills/skill_templates.hpp"
 #include "ui/pages/skills/skills.hpp"
-#include "ui/state/store.hpp"
 #include "view_registry.hpp"
+#include "view_state.hpp"
 
 namespace skills_views {
 namespace {
@@ -31,22 +30,14 @@ const char* kList = R"({"roots":[
   {"path":"/Volumes/Team/skills","ok":false,"problem":"文件夹不存在","truncated":false,"skills":[]}],
  "agent_hint":"这台电脑上可用的 Skill（需要时先读取对应的 SKILL.md）：\n- commit-rules：写 git 提交信息时遵循本项目的格式（/Users/me/.agents/skills/commit-rules/SKILL.md）\n"})";
 
-test_support::ScriptedCore& core() {
-  static auto* scripted = [] {
-    auto* c = new test_support::ScriptedCore();
-    c->ok("GET /v1/skills/list", kList);
-    c->on("POST /v1/skills/create",
+// A Store on a core that lists the skills and refuses a new one.
+state::Store& scripted_store(ViewState& view_state) {
+  test_support::ScriptedCore& core = view_state.core();
+  core.ok("GET /v1/skills/list", kList);
+  core.on("POST /v1/skills/create",
           {api::RawResponse{
               409, R"({"error":{"code":"skill_refused","message":"已经有同名的 Skill 了。"}})"}});
-    return c;
-  }();
-  return *scripted;
-}
-
-state::Store& store() {
-  screenshot_runtime();
-  static state::Store s(state::PrefsFile(HALVANE_TEST_ROOT "/screenshot-skills.json"));
-  return s;
+  return view_state.add_store();
 }
 
 void run_all() {
@@ -55,44 +46,45 @@ void run_all() {
 }
 
 std::unique_ptr<QWidget> skills_page() {
-  core();
+  auto view_state = std::make_unique<ViewState>();
   auto frame = std::make_unique<QWidget>();
   auto* layout = new QVBoxLayout(frame.get());
   layout->setContentsMargins(28, 24, 28, 24);
-  auto* page = new pages::skills::Skills(store());
+  auto* page = new pages::skills::Skills(scripted_store(*view_state));
   layout->addWidget(page);
   run_all();
   page->toggle_hint();
   QApplication::processEvents();
-  return frame;
+  return held(std::move(view_state), std::move(frame));
 }
 
 // A modal as the shell shows it, over an empty window.
-std::unique_ptr<QWidget> framed(QWidget* modal) {
+std::unique_ptr<QWidget> framed(std::unique_ptr<ViewState> view_state, QWidget* modal) {
   auto frame = std::make_unique<QWidget>();
-
   auto* layout = new QVBoxLayout(frame.get());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(modal);
   QApplication::processEvents();
-  return frame;
+  return held(std::move(view_state), std::move(frame));
 }
 
 std::unique_ptr<QWidget> skill_new() {
-  core();
-  auto* modal = new pages::skills::SkillNew(store(), nullptr, "/Users/me/.agents/skills");
+  auto view_state = std::make_unique<ViewState>();
+  auto* modal =
+      new pages::skills::SkillNew(scripted_store(*view_state), nullptr, "/Users/me/.agents/skills");
   modal->findChild<QLineEdit*>("gsk-name")->setText("commit-rules");
   modal->findChild<QLineEdit*>("gsk-description")->setText("写 git 提交信息时遵循本项目的格式");
   modal->create();
   run_all();
-  return framed(modal);
+  return framed(std::move(view_state), modal);
 }
 
 std::unique_ptr<QWidget> skill_templates() {
-  core();
-  auto* modal = new pages::skills::SkillTemplates(store(), nullptr, {"code-review"});
+  auto view_state = std::make_unique<ViewState>();
+  auto* modal =
+      new pages::skills::SkillTemplates(scripted_store(*view_state), nullptr, {"code-review"});
   modal->add(SKILL_TEMPLATES[2]);
-  return framed(modal);
+  return framed(std::move(view_state), modal);
 }
 
 [[maybe_unused]] const bool registered =

@@ -7,7 +7,6 @@
 
 #include <QTest>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,7 +18,7 @@
 #include "api/devices.hpp"
 #include "api/json.hpp"
 #include "api/token.hpp"
-#include "datadir/guard.hpp"
+#include "support/data_home.hpp"
 #include "support/dev_core.hpp"
 #include "support/fixture_home.hpp"
 #include "support/private_network.hpp"
@@ -32,8 +31,6 @@ class DevCoreUiTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(enter_private_network());
-    ::setenv("OSTREL_HOME", home_.path().c_str(), 1);
-    data_dir_ = datadir::force_data_home().value().data_dir;
     qt_app();
     runtime_ = halvane::ui::make_production_runtime();
   }
@@ -79,7 +76,8 @@ class DevCoreUiTest : public ::testing::Test {
   }
 
   FixtureHome home_;
-  std::filesystem::path data_dir_;
+  ScopedDataHome data_home_{home_.path()};
+  std::filesystem::path data_dir_ = data_home_.data_dir();
   std::unique_ptr<halvane::ui::Runtime> runtime_;
   std::unique_ptr<DevCore> core_;
 };

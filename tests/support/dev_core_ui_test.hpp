@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QWidget>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +63,14 @@ class DevCoreUiTest : public ::testing::Test {
       QTest::qWait(20);
     }
     return true;
+  }
+
+  // Whether a click at the centre of `widget` reaches it: it is laid out, shown and not covered
+  // (a dialog shown a moment ago is laid out a turn of the event loop later).
+  static bool reachable(QWidget* widget) {
+    QWidget* window = widget->window();
+    QWidget* at = window->childAt(widget->mapTo(window, widget->rect().center()));
+    return at == widget || widget->isAncestorOf(at);
   }
 
   // The bodies of the requests to `method path` that the core recorded, in order.

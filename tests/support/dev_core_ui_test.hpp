@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QWidget>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,7 +19,7 @@
 #include "api/devices.hpp"
 #include "api/json.hpp"
 #include "api/token.hpp"
-#include "datadir/guard.hpp"
+#include "support/data_home.hpp"
 #include "support/dev_core.hpp"
 #include "support/fixture_home.hpp"
 #include "support/private_network.hpp"
@@ -32,8 +32,6 @@ class DevCoreUiTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(enter_private_network());
-    ::setenv("OSTREL_HOME", home_.path().c_str(), 1);
-    data_dir_ = datadir::force_data_home().value().data_dir;
     qt_app();
     runtime_ = halvane::ui::make_production_runtime();
   }
@@ -67,6 +65,14 @@ class DevCoreUiTest : public ::testing::Test {
     return true;
   }
 
+  // Whether a click at the centre of `widget` reaches it: it is laid out, shown and not covered
+  // (a dialog shown a moment ago is laid out a turn of the event loop later).
+  static bool reachable(QWidget* widget) {
+    QWidget* window = widget->window();
+    QWidget* at = window->childAt(widget->mapTo(window, widget->rect().center()));
+    return at == widget || widget->isAncestorOf(at);
+  }
+
   // The bodies of the requests to `method path` that the core recorded, in order.
   std::vector<api::Json> recorded(const std::string& method, const std::string& path) const {
     std::vector<api::Json> out;
@@ -79,7 +85,8 @@ class DevCoreUiTest : public ::testing::Test {
   }
 
   FixtureHome home_;
-  std::filesystem::path data_dir_;
+  ScopedDataHome data_home_{home_.path()};
+  std::filesystem::path data_dir_ = data_home_.data_dir();
   std::unique_ptr<halvane::ui::Runtime> runtime_;
   std::unique_ptr<DevCore> core_;
 };

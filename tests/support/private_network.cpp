@@ -21,11 +21,16 @@ bool bring_loopback_up() {
   ::close(fd);
   return up;
 }
+
+bool enter_once() {
+  if (::unshare(CLONE_NEWNET) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return false;
+  return bring_loopback_up();
+}
 }  // namespace
 
 bool enter_private_network() {
-  if (::unshare(CLONE_NEWNET) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return false;
-  return bring_loopback_up();
+  static const bool entered = enter_once();
+  return entered;
 }
 
 }  // namespace test_support

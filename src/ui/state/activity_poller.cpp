@@ -31,7 +31,8 @@ void run_activity_poll(std::shared_ptr<CoreLink> core, Sleeper sleep,
   std::uint64_t after = 0;
   std::optional<std::uint64_t> epoch;
   std::uint32_t wait = 0;
-  for (;;) {
+  // A Store that went during the pause is asked nothing more.
+  while (channel->is_open()) {
     const auto asked = std::chrono::steady_clock::now();
     auto reply = core->poll_activity_calls(after, epoch, wait);
     std::chrono::milliseconds pause = kPollRetryPause;

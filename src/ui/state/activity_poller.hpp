@@ -22,6 +22,8 @@ class ActivityChannel : public std::enable_shared_from_this<ActivityChannel> {
   bool send(ActivityMessage message);
   // UI thread.
   void close() { open_ = false; }
+  // Any thread.
+  bool is_open() const { return open_; }
 
  private:
   std::shared_ptr<UiDispatcher> ui_;
@@ -39,8 +41,8 @@ inline constexpr std::chrono::milliseconds kQuickReplyPause{1000};
 std::chrono::milliseconds pause_after_page(const api::CallPage& page,
                                            std::chrono::steady_clock::duration took);
 
-// Long-polls the feed until a send fails: the first poll asks with no wait, later ones wait up
-// to kPollWaitSecs; a failed poll is reported and retried with the same cursor after a pause.
+// Long-polls the feed until the channel closes: the first poll asks with no wait, later ones wait
+// up to kPollWaitSecs; a failed poll is reported and retried with the same cursor after a pause.
 void run_activity_poll(std::shared_ptr<CoreLink> core, Sleeper sleep,
                        std::shared_ptr<ActivityChannel> channel);
 

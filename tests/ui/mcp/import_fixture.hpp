@@ -7,8 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "datadir/guard.hpp"
 #include "mcp_fixture.hpp"
+#include "support/data_home.hpp"
+#include "support/scoped_env.hpp"
 
 namespace mcp_test {
 
@@ -16,15 +17,7 @@ namespace mcp_test {
 // chooses.
 class ImportFixture : public McpFixture {
  protected:
-  ImportFixture() {
-    ::setenv("OSTREL_HOME", home_.path().c_str(), 1);
-    data_dir_ = datadir::force_data_home().value().data_dir;
-    const char* path = std::getenv("PATH");
-    old_path_ = path ? path : "";
-    ::unsetenv("USERPROFILE");
-    use_path({"npx", "uvx", "srv"});
-  }
-  ~ImportFixture() override { ::setenv("PATH", old_path_.c_str(), 1); }
+  ImportFixture() { use_path({"npx", "uvx", "srv"}); }
 
   // PATH holds only a folder with these executables.
   void use_path(std::initializer_list<const char*> tools) {
@@ -45,13 +38,17 @@ class ImportFixture : public McpFixture {
   }
   std::vector<api::Json> bodies(const std::string& route) const {
     std::vector<api::Json> out;
-    for (const auto& call : core_.sent_to(route)) out.push_back(api::parse_json(call.body.value_or("")));
+    for (const auto& call : core_.sent_to(route))
+      out.push_back(api::parse_json(call.body.value_or("")));
     return out;
   }
 
-  std::filesystem::path data_dir_;
+  test_support::ScopedDataHome data_home_{home_.path()};
+  std::filesystem::path data_dir_ = data_home_.data_dir();
+  // Put back when the test ends, whatever `use_path` set.
+  test_support::ScopedEnv path_{"PATH", ""};
+  test_support::ScopedEnv no_user_profile_{"USERPROFILE", nullptr};
   std::filesystem::path bin_;
-  std::string old_path_;
   int paths_ = 0;
 };
 

@@ -13,7 +13,7 @@
 #include "api/diagnostics.hpp"
 #include "api/mcp.hpp"
 #include "api/token.hpp"
-#include "datadir/guard.hpp"
+#include "support/data_home.hpp"
 #include "support/dev_core.hpp"
 #include "support/fixture_home.hpp"
 #include "support/private_network.hpp"
@@ -51,8 +51,6 @@ class McpAgainstDevCore : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(test_support::enter_private_network());
-    ::setenv("OSTREL_HOME", home_.path().c_str(), 1);
-    data_dir_ = datadir::force_data_home().value().data_dir;
     test_support::qt_app();
     runtime_ = halvane::ui::make_production_runtime();
     core_ = std::make_unique<test_support::DevCore>(data_dir_);
@@ -109,7 +107,8 @@ class McpAgainstDevCore : public ::testing::Test {
   const auto& toasts() const { return StoreHandle::get().state().toasts; }
 
   test_support::FixtureHome home_;
-  std::filesystem::path data_dir_;
+  test_support::ScopedDataHome data_home_{home_.path()};
+  std::filesystem::path data_dir_ = data_home_.data_dir();
   std::unique_ptr<halvane::ui::Runtime> runtime_;
   std::unique_ptr<test_support::DevCore> core_;
   std::unique_ptr<Mcp> page_;

@@ -14,7 +14,7 @@
 
 #include "api/devices.hpp"
 #include "api/token.hpp"
-#include "datadir/guard.hpp"
+#include "support/data_home.hpp"
 #include "support/dev_core.hpp"
 #include "support/fake_store_links.hpp"
 #include "support/fixture_home.hpp"
@@ -39,8 +39,6 @@ class OnboardingAgainstDevCore : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(test_support::enter_private_network());
-    ::setenv("OSTREL_HOME", home_.path().c_str(), 1);
-    data_dir_ = datadir::force_data_home().value().data_dir;
     core_ = std::make_unique<test_support::DevCore>(data_dir_);
     ASSERT_TRUE(core_->ready());
     api::forget_local_api_token();
@@ -124,7 +122,8 @@ class OnboardingAgainstDevCore : public ::testing::Test {
   }
 
   test_support::FixtureHome home_;
-  std::filesystem::path data_dir_;
+  test_support::ScopedDataHome data_home_{home_.path()};
+  std::filesystem::path data_dir_ = data_home_.data_dir();
   std::unique_ptr<test_support::DevCore> core_;
   std::unique_ptr<test_support::TestRuntime> rt_;
   std::unique_ptr<halvane::ui::shell::MainWindow> window_;

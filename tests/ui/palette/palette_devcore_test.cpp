@@ -11,7 +11,7 @@
 #include "api/devices.hpp"
 #include "api/projects.hpp"
 #include "api/token.hpp"
-#include "datadir/guard.hpp"
+#include "support/data_home.hpp"
 #include "support/dev_core.hpp"
 #include "support/fake_store_links.hpp"
 #include "support/fixture_home.hpp"
@@ -41,8 +41,8 @@ bool wait_for(const std::function<bool()>& done, std::chrono::seconds limit) {
 TEST(PaletteAgainstDevCore, BothProjectsAppearUnderProjectsAsPlainText) {
   test_support::FixtureHome home;
   ASSERT_TRUE(test_support::enter_private_network());
-  ::setenv("OSTREL_HOME", home.path().c_str(), 1);
-  const auto data_dir = datadir::force_data_home().value().data_dir;
+  test_support::ScopedDataHome data_home(home.path());
+  const auto data_dir = data_home.data_dir();
   test_support::qt_app();
   auto runtime = halvane::ui::make_production_runtime();
   test_support::DevCore core(data_dir);

@@ -3,12 +3,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTest>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "support/dev_core_ui_test.hpp"
 #include "support/fake_store_links.hpp"
+#include "support/scoped_env.hpp"
 #include "support/stand_in_log.hpp"
 #include "ui/pages/settings/about_section.hpp"
 #include "ui/pages/settings/settings.hpp"
@@ -34,7 +34,6 @@ class AboutAgainstDevCore : public test_support::DevCoreUiTest {
   void TearDown() override {
     page_.reset();
     StoreHandle::reset();
-    ::unsetenv("HALVANE_OPEN_EXIT");
   }
 
   // The tab on a core started now, with the diagnostics loaded.
@@ -87,7 +86,7 @@ TEST_F(AboutAgainstDevCore, ARevealedPackageLeavesTheClipboardAlone) {
 
 TEST_F(AboutAgainstDevCore, WhenOpenFailsThePathIsCopied) {
   test_support::StandInLog calls(home_.path());
-  ::setenv("HALVANE_OPEN_EXIT", "1", 1);
+  const test_support::ScopedEnv open_fails("HALVANE_OPEN_EXIT", "1");
   ASSERT_NO_FATAL_FAILURE(open_tab());
   QGuiApplication::clipboard()->setText("before");
   EXPECT_EQ(export_package(), "诊断包已生成，路径已复制");

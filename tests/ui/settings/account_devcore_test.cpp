@@ -77,11 +77,13 @@ class AccountAgainstDevCore : public test_support::DevCoreUiTest {
     auto* label = w ? w->findChild<QLabel*>() : nullptr;
     return label ? label->text() : QString();
   }
-  // Once the widget is shown and, for a button, live: renders follow the typing a turn later.
+  // Once the widget is where a click reaches it and, for a button, live: renders follow the
+  // typing a turn later.
   void click(const QString& id) {
     ASSERT_TRUE(wait_for([&] {
-      auto* button = find<widgets::Button>(id);
-      return button ? button->el().is_live() : find(id) != nullptr;
+      QWidget* widget = find(id);
+      auto* button = qobject_cast<widgets::Button*>(widget);
+      return widget && reachable(widget) && (!button || button->el().is_live());
     })) << id.toStdString();
     QWidget* widget = find(id);
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());

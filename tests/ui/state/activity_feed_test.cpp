@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "support/live_store.hpp"
@@ -208,6 +210,30 @@ TEST_F(PollThread, EndsAfterTheStoreIsGone) {
   core_->push_poll(page(1, {call(1)}));
   ASSERT_TRUE(wait_for([&] { return core_.use_count() == 1; })) << "the thread let go of the core";
   EXPECT_EQ(core_->poll_requests().size(), 1u) << "no poll after the Store went";
+}
+
+TEST_F(PollThread, AStoreThatGoesDuringThePauseIsAskedNothingMore) {
+  struct HeldPause {
+    std::atomic<bool> entered{false};
+    std::atomic<bool> released{false};
+  };
+  auto held = std::make_shared<HeldPause>();
+  start_with({core_, host_,
+              [held](std::chrono::milliseconds) {
+                held->entered = true;
+                held->released.wait(false);
+              },
+              updater_});
+  ASSERT_TRUE(core_->wait_for_polls(1));
+  core_->push_poll(FakeCoreLink::failure());
+  ASSERT_TRUE(wait_for([&] { return held->entered.load(); }));
+  store_.reset();
+  settle();
+  held->released = true;
+  held->released.notify_all();
+  ASSERT_TRUE(
+      wait_for([&] { return core_.use_count() == 1 || core_->poll_requests().size() > 1; }));
+  EXPECT_EQ(core_->poll_requests().size(), 1u) << "no poll after the pause";
 }
 
 }  // namespace

@@ -4,12 +4,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
-#include "datadir/guard.hpp"
+#include "support/data_home.hpp"
 #include "support/fixture_home.hpp"
 #include "ui/state/prefs_file.hpp"
 
@@ -181,8 +180,8 @@ TEST(PrefsFile, WriteFailingMidwayLeavesThePreviousFileIntact) {
 // blocks the window nor redirects a write; a file larger than a real one is not read.
 TEST(PrefsFile, PlantedFilesAreNeitherWaitedForNorFollowed) {
   test_support::FixtureHome home;
-  ::setenv("OSTREL_HOME", home.path().c_str(), 1);
-  const auto data_dir = datadir::force_data_home().value().data_dir;
+  test_support::ScopedDataHome data_home(home.path());
+  const auto data_dir = data_home.data_dir();
   const auto path = data_dir / "desktop-ui.json";
   const auto temp = data_dir / "desktop-ui.json.tmp";
   const auto outside = home.path() / "outside.json";

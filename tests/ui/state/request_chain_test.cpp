@@ -7,7 +7,6 @@
 #include <QWidget>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <expected>
 #include <latch>
 #include <new>
@@ -16,7 +15,7 @@
 #include <vector>
 
 #include "api/error.hpp"
-#include "datadir/guard.hpp"
+#include "support/data_home.hpp"
 #include "support/fixture_home.hpp"
 #include "support/ui_runtime.hpp"
 
@@ -253,8 +252,7 @@ TEST(RequestChain, QuittingDoesNotWaitForABlockedRequest) {
 // background thread: a request that can fail gets it as its error; any other is dropped.
 TEST(RequestChain, AnExceptionInTheWorkBecomesTheRequestsError) {
   test_support::FixtureHome home;
-  ::setenv("OSTREL_HOME", home.path().c_str(), 1);
-  ASSERT_TRUE(datadir::force_data_home().has_value());
+  test_support::ScopedDataHome data_home(home.path());
   TestRuntime rt;
   Owner owner;
   bool other_applied = false;

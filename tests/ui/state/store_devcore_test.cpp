@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "api/token.hpp"
-#include "datadir/guard.hpp"
+#include "support/data_home.hpp"
 #include "support/dev_core.hpp"
 #include "support/fake_store_links.hpp"
 #include "support/fixture_home.hpp"
@@ -27,8 +27,6 @@ class StoreAgainstDevCore : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(test_support::enter_private_network());
-    ::setenv("OSTREL_HOME", home_.path().c_str(), 1);
-    data_dir_ = datadir::force_data_home().value().data_dir;
     core_ =
         std::make_unique<test_support::DevCore>(data_dir_, std::vector<std::string>{"--simulate"});
     ASSERT_TRUE(core_->ready());
@@ -58,7 +56,8 @@ class StoreAgainstDevCore : public ::testing::Test {
   const halvane::ui::state::StoreState& state() const { return store_->state(); }
 
   test_support::FixtureHome home_;
-  std::filesystem::path data_dir_;
+  test_support::ScopedDataHome data_home_{home_.path()};
+  std::filesystem::path data_dir_ = data_home_.data_dir();
   std::unique_ptr<test_support::DevCore> core_;
   std::unique_ptr<test_support::TestRuntime> rt_;
   std::unique_ptr<Store> store_;

@@ -114,9 +114,8 @@ TEST_F(HostSession, StartUpkeepAndRefresh) {
 TEST_F(HostSession, RefreshWakesTheStatusPoller) {
   constexpr std::string_view kStatus = "GET /v1/status";
   use_core(test_support::HostileCore::program());
-  ::setenv("HOSTILE_CORE_MODE", "healthy", 1);
+  env_.emplace_back("HOSTILE_CORE_MODE", "healthy");
   host_.emplace(start({"--minimized"}));
-  ::unsetenv("HOSTILE_CORE_MODE");
   ASSERT_TRUE(test_support::wait_for_hostile_request(data_dir_, kStatus)) << log_dump();
 
   for (int round = 0; round < 3; ++round) {

@@ -24,8 +24,12 @@ bool bring_loopback_up() {
 }  // namespace
 
 bool enter_private_network() {
-  if (::unshare(CLONE_NEWNET) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return false;
-  return bring_loopback_up();
+  // A namespace is a thread's: one entered again later would leave the threads started before
+  // (a worker pool's) reaching an earlier test's loopback.
+  static const bool entered =
+      (::unshare(CLONE_NEWNET) == 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0) &&
+      bring_loopback_up();
+  return entered;
 }
 
 }  // namespace test_support

@@ -68,6 +68,9 @@ TEST_P(HostileReply, EndsInTheUsersErrorWithinTheDeadline) {
   const HostileCase& c = GetParam();
   test_support::HostileCore core(data_dir_, c.mode);
   ASSERT_TRUE(core.ready());
+  if (test_support::kMemoryIsMeasurable) {
+    ASSERT_TRUE(test_support::restart_own_peak_resident_bytes());
+  }
 
   const auto started = std::chrono::steady_clock::now();
   const auto result = c.call();

@@ -7,6 +7,7 @@
 #include "api/request.hpp"
 #include "api/status.hpp"
 #include "api/token.hpp"
+#include "host_session.hpp"
 #include "support/data_home.hpp"
 #include "support/dev_core.hpp"
 #include "support/fixture_home.hpp"
@@ -100,6 +101,25 @@ TEST_F(DevCoreClient, StartUpFailures) {
                 {"--data-dir", data_dir_.string(), "--require-datadir-protocol", "2"})
                 .code,
             2);
+}
+
+// A second core stops with "try later" instead of sharing the port with the one serving it.
+TEST_F(DevCoreClient, ASecondCoreLeavesThePortToTheFirst) {
+  DevCore first(data_dir_);
+  ASSERT_TRUE(first.ready());
+  const auto other = home_.path() / "other";
+  std::filesystem::create_directory(other);
+  std::filesystem::permissions(other, std::filesystem::perms::owner_all);
+  sys::SpawnOptions options;
+  options.program = DevCore::program();
+  options.args = {"--data-dir", other.string()};
+  options.err = sys::Stdio::null;
+  auto second = sys::spawn(options);
+  ASSERT_TRUE(second.has_value());
+  const auto status = e2e::wait_for_exit(*second, std::chrono::seconds(20));
+  ASSERT_TRUE(status.has_value()) << "the second core went on serving";
+  EXPECT_EQ(status->code, 75);
+  EXPECT_EQ(api::get_status().value().runtime, "ready");
 }
 
 TEST_F(DevCoreClient, StateSurvivesARestart) {

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "autostart/launch_agent.hpp"
+#include "current_folder.hpp"
 #include "host_session.hpp"
 #include "macos/ipc/command_client.hpp"
 #include "support/file_text.hpp"
@@ -54,13 +55,13 @@ TEST_F(HostSession, ACoreInTheCurrentFolderIsNeverRun) {
       << "#!/bin/sh\ntouch '" << ran.string() << "'\nsleep 60\n";
   fs::permissions(current / "halvane-core", fs::perms::owner_all);
 
-  const fs::path before = fs::current_path();
-  fs::current_path(current);
-  host_.emplace(spawn_host(program, {"--minimized"},
-                           {{"QT_QPA_PLATFORM", "offscreen"},
-                            {"PATH", "/usr/bin:/bin:.:downloads"},
-                            {"OSTREL_CORE", std::nullopt}}));
-  fs::current_path(before);
+  {
+    const ScopedCurrentFolder in_downloads(current);
+    host_.emplace(spawn_host(program, {"--minimized"},
+                             {{"QT_QPA_PLATFORM", "offscreen"},
+                              {"PATH", "/usr/bin:/bin:.:downloads"},
+                              {"OSTREL_CORE", std::nullopt}}));
+  }
 
   const auto dialogs = stand_ins_->wait_for("osascript", 1);
   ASSERT_EQ(dialogs.size(), 1u) << log_dump();

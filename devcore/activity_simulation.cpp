@@ -149,7 +149,7 @@ void ActivitySimulation::start_scene(Json& document) {
   ++scene_;
   auto& record = activity::section(document);
   const auto project = working_project(document);
-  const Json project_id = project ? Json((*project)["id"]) : Json(nullptr);
+  const Json project_id = project ? project->value("id", Json()) : Json();
 
   const auto id = activity::next_call_id(record);
   Json call{{"id", id},
@@ -182,7 +182,7 @@ void ActivitySimulation::start_scene(Json& document) {
                                   {"created_at", activity::now_secs()},
                                   {"source", sim.source},
                                   {"purpose", sim.purpose},
-                                  {"cwd", project ? (*project)["path"] : Json(nullptr)},
+                                  {"cwd", project_text(project, "path")},
                                   {"command_summary", scene.summary},
                                   {"phase", "排队中"}});
     Json job_ending{{"status", sim.status},

@@ -1,6 +1,7 @@
 #include "server.hpp"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <filesystem>
@@ -168,6 +169,12 @@ Server::Server(const Routes& routes, std::string token)
   auto& http = impl_->http;
   http.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   http.set_keep_alive_max_count(1);
+  // The library's SO_REUSEPORT would let a second core share the port with this one; a port that
+  // only closed connections still hold is taken again at once all the same.
+  http.set_socket_options([](socket_t sock) {
+    const int on = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  });
   http.set_pre_routing_handler(
       [token](const httplib::Request& request, httplib::Response& response) {
         if (bearer_matches(request, token)) return httplib::Server::HandlerResponse::Unhandled;

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "api/token.hpp"
-#include "datadir/guard.hpp"
+#include "support/data_home.hpp"
 #include "support/dev_core.hpp"
 #include "support/fixture_home.hpp"
 #include "support/private_network.hpp"
@@ -20,11 +19,7 @@ namespace e2e {
 // the host starts the core. `start` (re)starts the core with its state file kept.
 class CoreSession : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(test_support::enter_private_network());
-    ::setenv("OSTREL_HOME", home_.path().c_str(), 1);
-    data_dir_ = datadir::force_data_home().value().data_dir;
-  }
+  void SetUp() override { ASSERT_TRUE(test_support::enter_private_network()); }
 
   void start(std::vector<std::string> args = {}) {
     core_.reset();
@@ -41,7 +36,8 @@ class CoreSession : public ::testing::Test {
   }
 
   test_support::FixtureHome home_;
-  std::filesystem::path data_dir_;
+  test_support::ScopedDataHome data_home_{home_.path()};
+  const std::filesystem::path data_dir_ = data_home_.data_dir();
   std::unique_ptr<test_support::DevCore> core_;
 };
 

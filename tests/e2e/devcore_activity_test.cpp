@@ -8,6 +8,7 @@
 #include "api/activity.hpp"
 #include "api/projects.hpp"
 #include "core_session.hpp"
+#include "support/scoped_env.hpp"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST_F(DevCoreActivity, LongPollWaitsForNewsOrItsWait) {
 
 TEST_F(DevCoreActivity, LongPollAnswersAsSoonAsACallArrives) {
   // As for a core that the host started with its own command line.
-  ::setenv("HALVANE_DEVCORE_SIMULATE", "1", 1);
+  const test_support::ScopedEnv simulate("HALVANE_DEVCORE_SIMULATE", "1");
   start();
   const auto now = api::poll_activity_calls(0, std::nullopt, 0).value();
   const auto asked = Clock::now();
@@ -178,6 +179,19 @@ TEST_F(DevCoreActivity, SimulatedJobsOfANamelessProjectCarryAnEmptyName) {
   ASSERT_TRUE(listed.has_value()) << listed.error().message;
   ASSERT_FALSE(listed->jobs.empty());
   for (const auto& job : listed->jobs) EXPECT_EQ(job.project, "") << job.job_id;
+}
+
+// A job's folder is a text too: the jobs of a project without a folder carry an empty one.
+TEST_F(DevCoreActivity, SimulatedJobsOfAProjectWithoutAFolderCarryAnEmptyFolder) {
+  seed_project({{"id", "p1"}, {"name", "网上商店"}, {"enabled", true}});
+  const auto listed = first_simulated_jobs();
+  ASSERT_TRUE(listed.has_value()) << listed.error().message;
+  ASSERT_FALSE(listed->jobs.empty());
+  for (const auto& job : listed->jobs) {
+    const auto detail = api::get_job_detail(job.job_id);
+    ASSERT_TRUE(detail.has_value()) << detail.error().message;
+    EXPECT_EQ(detail->cwd, std::optional<std::string>("")) << job.job_id;
+  }
 }
 
 TEST_F(DevCoreActivity, StoppingALiveJob) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -8,7 +7,8 @@
 #include "api/request.hpp"
 #include "api/status.hpp"
 #include "api/token.hpp"
-#include "datadir/guard.hpp"
+#include "host_session.hpp"
+#include "support/data_home.hpp"
 #include "support/dev_core.hpp"
 #include "support/fixture_home.hpp"
 #include "support/private_network.hpp"
@@ -22,8 +22,6 @@ class DevCoreClient : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(test_support::enter_private_network());
-    ::setenv("OSTREL_HOME", home_.path().c_str(), 1);
-    data_dir_ = datadir::force_data_home().value().data_dir;
     api::forget_local_api_token();
   }
 
@@ -32,7 +30,8 @@ class DevCoreClient : public ::testing::Test {
   }
 
   test_support::FixtureHome home_;
-  std::filesystem::path data_dir_;
+  test_support::ScopedDataHome data_home_{home_.path()};
+  const std::filesystem::path data_dir_ = data_home_.data_dir();
 };
 
 TEST_F(DevCoreClient, StatusOfARunningCore) {
@@ -102,6 +101,25 @@ TEST_F(DevCoreClient, StartUpFailures) {
                 {"--data-dir", data_dir_.string(), "--require-datadir-protocol", "2"})
                 .code,
             2);
+}
+
+// A second core stops with "try later" instead of sharing the port with the one serving it.
+TEST_F(DevCoreClient, ASecondCoreLeavesThePortToTheFirst) {
+  DevCore first(data_dir_);
+  ASSERT_TRUE(first.ready());
+  const auto other = home_.path() / "other";
+  std::filesystem::create_directory(other);
+  std::filesystem::permissions(other, std::filesystem::perms::owner_all);
+  sys::SpawnOptions options;
+  options.program = DevCore::program();
+  options.args = {"--data-dir", other.string()};
+  options.err = sys::Stdio::null;
+  auto second = sys::spawn(options);
+  ASSERT_TRUE(second.has_value());
+  const auto status = e2e::wait_for_exit(*second, std::chrono::seconds(20));
+  ASSERT_TRUE(status.has_value()) << "the second core went on serving";
+  EXPECT_EQ(status->code, 75);
+  EXPECT_EQ(api::get_status().value().runtime, "ready");
 }
 
 TEST_F(DevCoreClient, StateSurvivesARestart) {

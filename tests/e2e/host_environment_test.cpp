@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "autostart/launch_agent.hpp"
+#include "current_folder.hpp"
 #include "host_session.hpp"
 #include "macos/ipc/command_client.hpp"
 #include "support/file_text.hpp"
@@ -54,13 +55,13 @@ TEST_F(HostSession, ACoreInTheCurrentFolderIsNeverRun) {
       << "#!/bin/sh\ntouch '" << ran.string() << "'\nsleep 60\n";
   fs::permissions(current / "halvane-core", fs::perms::owner_all);
 
-  const fs::path before = fs::current_path();
-  fs::current_path(current);
-  host_.emplace(spawn_host(program, {"--minimized"},
-                           {{"QT_QPA_PLATFORM", "offscreen"},
-                            {"PATH", "/usr/bin:/bin:.:downloads"},
-                            {"OSTREL_CORE", std::nullopt}}));
-  fs::current_path(before);
+  {
+    const ScopedCurrentFolder in_downloads(current);
+    host_.emplace(spawn_host(program, {"--minimized"},
+                             {{"QT_QPA_PLATFORM", "offscreen"},
+                              {"PATH", "/usr/bin:/bin:.:downloads"},
+                              {"OSTREL_CORE", std::nullopt}}));
+  }
 
   const auto dialogs = stand_ins_->wait_for("osascript", 1);
   ASSERT_EQ(dialogs.size(), 1u) << log_dump();
@@ -114,9 +115,8 @@ TEST_F(HostSession, StartUpkeepAndRefresh) {
 TEST_F(HostSession, RefreshWakesTheStatusPoller) {
   constexpr std::string_view kStatus = "GET /v1/status";
   use_core(test_support::HostileCore::program());
-  ::setenv("HOSTILE_CORE_MODE", "healthy", 1);
+  env_.emplace_back("HOSTILE_CORE_MODE", "healthy");
   host_.emplace(start({"--minimized"}));
-  ::unsetenv("HOSTILE_CORE_MODE");
   ASSERT_TRUE(test_support::wait_for_hostile_request(data_dir_, kStatus)) << log_dump();
 
   for (int round = 0; round < 3; ++round) {

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -109,9 +108,8 @@ TEST_F(HostPeers, ManyShowsAtOnceStartOneWindowThatEndsWithTheHost) {
 
 TEST_F(HostPeers, TheCoresChildrenEndWithTheHost) {
   use_core(test_support::HostileCore::program());
-  ::setenv("HOSTILE_CORE_MODE", "fork", 1);
+  env_.emplace_back("HOSTILE_CORE_MODE", "fork");
   start_minimized_host();
-  ::unsetenv("HOSTILE_CORE_MODE");
   std::vector<pid_t> children;
   ASSERT_TRUE(eventually([&] {
     std::ifstream in(data_dir_ / "hostile-children.log");

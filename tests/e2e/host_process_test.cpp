@@ -9,9 +9,9 @@
 
 #include "api/status.hpp"
 #include "api/token.hpp"
-#include "datadir/guard.hpp"
 #include "host_session.hpp"
 #include "macos/ipc/command_client.hpp"
+#include "support/data_home.hpp"
 
 namespace e2e {
 namespace {
@@ -52,7 +52,7 @@ TEST_F(HostSession, StartsCoreMenuBarIconAndWindowInOrder) {
   EXPECT_LT(icon, window) << log_dump();
   EXPECT_TRUE(fs::exists(socket_path("host")));
 
-  ASSERT_TRUE(datadir::force_data_home().has_value());
+  const test_support::ScopedDataHome client_data_home(data_dir_);
   EXPECT_TRUE(eventually([] {
     api::forget_local_api_token();
     return api::get_status().has_value();

@@ -65,8 +65,8 @@ void HostSession::SetUp() {
   data_dir_ = home_.path() / "data";
   fs::create_directory(data_dir_);
   fs::permissions(data_dir_, fs::perms::owner_all);
-  ::setenv("OSTREL_HOME", data_dir_.c_str(), 1);
-  ::unsetenv("XDG_DATA_HOME");
+  data_home_variable_.emplace("OSTREL_HOME", data_dir_.c_str());
+  xdg_data_home_.emplace("XDG_DATA_HOME", nullptr);
   stand_ins_.emplace(home_.path());
 }
 

@@ -16,6 +16,7 @@
 
 #include "macos/ipc/unix_socket.hpp"
 #include "support/fixture_home.hpp"
+#include "support/scoped_env.hpp"
 #include "support/stand_in_log.hpp"
 #include "sys/child.hpp"
 
@@ -74,6 +75,8 @@ class HostSession : public ::testing::Test {
   std::filesystem::path data_dir_;
   std::filesystem::path program_ = std::filesystem::path(HALVANE_BIN_DIR) / "halvane";
   std::vector<std::pair<std::string, std::optional<std::string>>> env_;
+  std::optional<test_support::ScopedEnv> data_home_variable_;
+  std::optional<test_support::ScopedEnv> xdg_data_home_;
   std::optional<test_support::StandInLog> stand_ins_;
   std::optional<sys::Child> host_;
 };

@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 
 #include "host_session.hpp"
@@ -37,11 +36,7 @@ class HostileCoreHost : public HostSession, public ::testing::WithParamInterface
   void SetUp() override {
     HostSession::SetUp();
     use_core(test_support::HostileCore::program());
-    ::setenv("HOSTILE_CORE_MODE", GetParam().mode, 1);
-  }
-  void TearDown() override {
-    HostSession::TearDown();
-    ::unsetenv("HOSTILE_CORE_MODE");
+    env_.emplace_back("HOSTILE_CORE_MODE", GetParam().mode);
   }
 
   std::optional<pid_t> ui_pid() const {

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -12,7 +11,7 @@
 #include "api/error.hpp"
 #include "api/status.hpp"
 #include "api/token.hpp"
-#include "datadir/guard.hpp"
+#include "support/data_home.hpp"
 #include "support/fixture_home.hpp"
 #include "support/hostile_core.hpp"
 #include "support/private_network.hpp"
@@ -57,19 +56,21 @@ class HostileReply : public ::testing::TestWithParam<HostileCase> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(test_support::enter_private_network());
-    ::setenv("OSTREL_HOME", home_.path().c_str(), 1);
-    data_dir_ = datadir::force_data_home().value().data_dir;
     api::forget_local_api_token();
   }
 
   test_support::FixtureHome home_;
-  std::filesystem::path data_dir_;
+  test_support::ScopedDataHome data_home_{home_.path()};
+  const std::filesystem::path data_dir_ = data_home_.data_dir();
 };
 
 TEST_P(HostileReply, EndsInTheUsersErrorWithinTheDeadline) {
   const HostileCase& c = GetParam();
   test_support::HostileCore core(data_dir_, c.mode);
   ASSERT_TRUE(core.ready());
+  if (test_support::kMemoryIsMeasurable) {
+    ASSERT_TRUE(test_support::restart_own_peak_resident_bytes());
+  }
 
   const auto started = std::chrono::steady_clock::now();
   const auto result = c.call();

@@ -45,6 +45,7 @@ void InstalledHost::TearDown() {
     EXPECT_TRUE(ipc::send_command(data_dir_, "host", "quit"));
     EXPECT_TRUE(reap_adopted(*relaunched_, 30s)) << "the new host did not stop\n" << log_dump();
   }
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 0), 0);
 }
 
 void InstalledHost::install_in(const std::string& folder_name) {

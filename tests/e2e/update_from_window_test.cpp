@@ -8,15 +8,15 @@
 #include <QLabel>
 #include <QTest>
 #include <condition_variable>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
-#include "datadir/guard.hpp"
 #include "installed_host.hpp"
 #include "product.hpp"
+#include "support/data_home.hpp"
 #include "support/https_test_server.hpp"
 #include "support/installer_signing.hpp"
 #include "support/ui_runtime.hpp"
@@ -87,7 +87,7 @@ class UpdateFromWindow : public InstalledHost {
     char dir[] = "/tmp/hv-e2e-XXXXXX";
     ASSERT_NE(::mkdtemp(dir), nullptr);
     temp_dir_ = dir;
-    ::setenv("TMPDIR", dir, 1);
+    temp_dir_variable_.emplace("TMPDIR", dir);
   }
   void TearDown() override {
     if (held_) held_->release();
@@ -95,9 +95,10 @@ class UpdateFromWindow : public InstalledHost {
     store_.reset();
     server_.reset();
     update::set_executable_for_tests({});
-    ::unsetenv("OSTREL_UPDATE_URL");
+    update_url_.reset();
+    client_data_home_.reset();
     InstalledHost::TearDown();
-    ::unsetenv("TMPDIR");
+    temp_dir_variable_.reset();
     if (!temp_dir_.empty()) fs::remove_all(temp_dir_);
   }
 
@@ -128,9 +129,9 @@ class UpdateFromWindow : public InstalledHost {
 
   // The window of a UI process of this installation, in this process.
   void open_window() {
-    ::setenv("OSTREL_UPDATE_URL", server_->url("/macos.json").c_str(), 1);
+    update_url_.emplace("OSTREL_UPDATE_URL", server_->url("/macos.json").c_str());
     update::set_executable_for_tests(bundle() / "Contents" / "MacOS" / "halvane");
-    ASSERT_TRUE(datadir::force_data_home().has_value());
+    client_data_home_.emplace(data_dir_);
     store_ = std::make_unique<state::Store>(state::PrefsFile(home_.path() / "desktop-ui.json"),
                                             state::production_store_links(data_dir_));
     window_ = std::make_unique<halvane::ui::shell::MainWindow>(*store_);
@@ -173,6 +174,9 @@ class UpdateFromWindow : public InstalledHost {
   }
 
   fs::path temp_dir_;
+  std::optional<test_support::ScopedEnv> temp_dir_variable_;
+  std::optional<test_support::ScopedEnv> update_url_;
+  std::optional<test_support::ScopedDataHome> client_data_home_;
   test_support::TestRuntime rt_{std::make_unique<halvane::ui::PoolExecutor>()};
   std::shared_ptr<HeldDownload> held_;
   std::unique_ptr<test_support::HttpsTestServer> server_;

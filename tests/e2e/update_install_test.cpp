@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "current_folder.hpp"
 #include "installed_host.hpp"
 #include "macos/ipc/command_client.hpp"
 #include "product.hpp"
@@ -106,7 +107,7 @@ class SuccessfulInstall : public InstalledHost,
 
 TEST_P(SuccessfulInstall, ReplacesTheBundleAndOpensTheNewVersion) {
   // The relaunch shell starts in this folder, so an x made by a word of the path would lie here.
-  fs::current_path(home_.path());
+  const ScopedCurrentFolder in_home(home_.path());
   install_in(GetParam());
   start_host_with_window();
   stage(kNewer);

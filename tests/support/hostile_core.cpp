@@ -70,4 +70,11 @@ std::size_t peak_resident_bytes(pid_t pid) {
   return 0;
 }
 
+bool restart_own_peak_resident_bytes() {
+  std::ofstream clear_refs("/proc/self/clear_refs");
+  clear_refs << "5";
+  clear_refs.flush();
+  return clear_refs.good();
+}
+
 }  // namespace test_support

@@ -42,6 +42,10 @@ bool wait_for_hostile_request(const std::filesystem::path& data_dir, std::string
 // The peak resident memory of a process in bytes (VmHWM), 0 when it cannot be read.
 std::size_t peak_resident_bytes(pid_t pid);
 
+// Starts this process's peak afresh from what it holds now, so that a test measures its own
+// peak and not one an earlier test of the process reached. False when the kernel cannot.
+bool restart_own_peak_resident_bytes();
+
 // Under the address sanitizer resident size is mostly shadow memory and the quarantine of freed
 // blocks, so memory bounds are checked only in the plain build.
 #ifdef HALVANE_SANITIZED

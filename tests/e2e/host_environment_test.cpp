@@ -10,11 +10,11 @@
 #include <iterator>
 
 #include "autostart/launch_agent.hpp"
-#include "current_folder.hpp"
 #include "host_session.hpp"
 #include "macos/ipc/command_client.hpp"
 #include "support/file_text.hpp"
 #include "support/hostile_core.hpp"
+#include "support/scoped_cwd.hpp"
 
 namespace e2e {
 namespace {
@@ -56,7 +56,7 @@ TEST_F(HostSession, ACoreInTheCurrentFolderIsNeverRun) {
   fs::permissions(current / "halvane-core", fs::perms::owner_all);
 
   {
-    const ScopedCurrentFolder in_downloads(current);
+    const test_support::ScopedCwd in_downloads(current);
     host_.emplace(spawn_host(program, {"--minimized"},
                              {{"QT_QPA_PLATFORM", "offscreen"},
                               {"PATH", "/usr/bin:/bin:.:downloads"},

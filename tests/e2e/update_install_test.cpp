@@ -10,11 +10,11 @@
 #include <fstream>
 #include <string>
 
-#include "current_folder.hpp"
 #include "installed_host.hpp"
 #include "macos/ipc/command_client.hpp"
 #include "product.hpp"
 #include "support/app_bundle.hpp"
+#include "support/scoped_cwd.hpp"
 #include "update/install_request.hpp"
 
 namespace e2e {
@@ -107,7 +107,7 @@ class SuccessfulInstall : public InstalledHost,
 
 TEST_P(SuccessfulInstall, ReplacesTheBundleAndOpensTheNewVersion) {
   // The relaunch shell starts in this folder, so an x made by a word of the path would lie here.
-  const ScopedCurrentFolder in_home(home_.path());
+  const test_support::ScopedCwd in_home(home_.path());
   install_in(GetParam());
   start_host_with_window();
   stage(kNewer);

@@ -103,6 +103,9 @@ TEST_F(StoreAgainstHostileCore, LongTextsReachTheViewsCut) {
 
 TEST_F(StoreAgainstHostileCore, HugeJobListEndsInTheUsersErrorInBoundedMemory) {
   start("list_62mb");
+  if (test_support::kMemoryIsMeasurable) {
+    ASSERT_TRUE(test_support::restart_own_peak_resident_bytes());
+  }
   ASSERT_TRUE(run_until([&] { return !state().jobs_error.empty(); }));
   EXPECT_EQ(state().jobs_error, api::kMessageUnrecognised);
   EXPECT_TRUE(state().status.has_value()) << "the status goes on being read";
